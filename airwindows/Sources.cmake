@@ -1,0 +1,2 @@
+set(HLVD_AIRWINDOWS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/Placeholder.cpp)

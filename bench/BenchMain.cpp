@@ -1,0 +1,3 @@
+#include <benchmark/benchmark.h>
+
+// Benchmarks register themselves; benchmark_main supplies main().

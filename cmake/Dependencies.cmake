@@ -1,0 +1,12 @@
+# Everything comes from the system's packages; nothing is vendored.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+
+if(HLVD_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(HLVD_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

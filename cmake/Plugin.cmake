@@ -1,0 +1,62 @@
+# The plug-in: shared code (a static library made by juce_add_plugin) plus one target per format.
+include(${PROJECT_SOURCE_DIR}/plugin/Sources.cmake)
+include(${PROJECT_SOURCE_DIR}/editor/Sources.cmake)
+include(${PROJECT_SOURCE_DIR}/kit/Sources.cmake)
+include(${PROJECT_SOURCE_DIR}/update/Sources.cmake)
+
+set(HLVD_FORMATS VST3)
+if(HLVD_AAX_SDK_PATH)
+    juce_set_aax_sdk_path("${HLVD_AAX_SDK_PATH}")
+    list(APPEND HLVD_FORMATS AAX)
+endif()
+
+juce_add_plugin(HalvaneDropout
+    PRODUCT_NAME "Halvane Dropout Effect"
+    COMPANY_NAME "Brevmoor"
+    BUNDLE_ID "com.brevmoor.halvanedropout"
+    VERSION 1.0.0
+    PLUGIN_MANUFACTURER_CODE Brvm
+    PLUGIN_CODE Hlvn
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Distortion
+    AAX_CATEGORY AAX_ePlugInCategory_Modulation
+    FORMATS ${HLVD_FORMATS})
+
+target_sources(HalvaneDropout PRIVATE
+    ${HLVD_PLUGIN_SOURCES} ${HLVD_EDITOR_SOURCES} ${HLVD_KIT_SOURCES} ${HLVD_UPDATE_SOURCES})
+target_include_directories(HalvaneDropout PUBLIC ${PROJECT_SOURCE_DIR})
+
+target_compile_definitions(HalvaneDropout PUBLIC
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=0)
+
+target_link_libraries(HalvaneDropout
+    PRIVATE
+        hlvd_resources
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_cryptography
+        hlvd_warnings
+    PUBLIC
+        hlvd_dsp
+        hlvd_juce_config
+        PkgConfig::SODIUM
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags)
+
+# Tests link the shared code directly; give them what JUCE's own format targets get.
+add_library(hlvd_plugin_for_tests INTERFACE)
+target_link_libraries(hlvd_plugin_for_tests INTERFACE HalvaneDropout)
+target_include_directories(hlvd_plugin_for_tests INTERFACE
+    $<TARGET_PROPERTY:HalvaneDropout,INCLUDE_DIRECTORIES>)
+target_compile_definitions(hlvd_plugin_for_tests INTERFACE
+    $<TARGET_PROPERTY:HalvaneDropout,COMPILE_DEFINITIONS>)
+
+set(HLVD_VST3_BUNDLE
+    "$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."
+    CACHE INTERNAL "")

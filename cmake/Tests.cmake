@@ -1,0 +1,38 @@
+# One GoogleTest executable per layer, so a DSP change rebuilds little.
+include(GoogleTest)
+
+function(hlvd_add_test_executable name label)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest hlvd_warnings)
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+include(${PROJECT_SOURCE_DIR}/tests/dsp/Sources.cmake)
+hlvd_add_test_executable(dsp_tests dsp ${HLVD_DSP_TEST_SOURCES})
+target_link_libraries(dsp_tests PRIVATE hlvd_dsp hlvd_juce_dsp GTest::gtest_main)
+
+if(HLVD_BUILD_PLUGIN)
+    include(${PROJECT_SOURCE_DIR}/tests/plugin/Sources.cmake)
+    hlvd_add_test_executable(plugin_tests plugin
+        ${HLVD_PLUGIN_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+    target_link_libraries(plugin_tests PRIVATE hlvd_plugin_for_tests)
+    target_include_directories(plugin_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
+    # Loads the built VST3 through the host harness's own code, as a host would.
+    include(${PROJECT_SOURCE_DIR}/tests/host/Sources.cmake)
+    hlvd_add_test_executable(host_tests host
+        ${HLVD_HOST_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+    target_link_libraries(host_tests PRIVATE hlvd_hostkit)
+    target_include_directories(host_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_dependencies(host_tests HalvaneDropout_VST3)
+    target_compile_definitions(host_tests PRIVATE
+        HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../..")
+endif()
+
+foreach(extra IN ITEMS editor update daw)
+    if(HLVD_BUILD_PLUGIN AND EXISTS ${PROJECT_SOURCE_DIR}/tests/${extra}/Tests.cmake)
+        include(${PROJECT_SOURCE_DIR}/tests/${extra}/Tests.cmake)
+    endif()
+endforeach()

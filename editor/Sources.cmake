@@ -1,0 +1,2 @@
+set(HLVD_EDITOR_SOURCES
+    )

@@ -1,0 +1,2 @@
+set(HLVD_ENGINE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngine.cpp)

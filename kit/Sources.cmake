@@ -1,0 +1,2 @@
+set(HLVD_KIT_SOURCES
+    )

@@ -1,0 +1,5 @@
+set(HLVD_PLUGIN_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UndoHistory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiLearnManager.cpp)

@@ -1,0 +1,2 @@
+set(HLVD_DSP_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineTests.cpp)

@@ -1,0 +1,2 @@
+set(HLVD_UPDATE_SOURCES
+    )
