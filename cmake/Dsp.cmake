@@ -7,4 +7,5 @@ add_library(hlvd_dsp STATIC ${HLVD_AIRWINDOWS_SOURCES} ${HLVD_ENGINE_SOURCES})
 target_include_directories(hlvd_dsp PUBLIC
     ${PROJECT_SOURCE_DIR}
     $<TARGET_PROPERTY:juce::juce_dsp,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(hlvd_dsp PUBLIC hlvd_juce_config PRIVATE hlvd_warnings)
+target_link_libraries(hlvd_dsp PUBLIC hlvd_juce_config)
+hlvd_warn(hlvd_dsp)

@@ -12,13 +12,15 @@ target_compile_definitions(hlvd_juce_config INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# JUCE_USE_CURL needs libcurl wherever juce_core is compiled.
+target_link_libraries(hlvd_juce_config INTERFACE PkgConfig::CURL)
 
 # The modules the DSP layer may use, compiled into a static library for executables that do not
 # link the plug-in (DSP tests and benchmarks). The plug-in compiles its own copy of the modules.
 add_library(hlvd_juce_dsp STATIC)
 target_link_libraries(hlvd_juce_dsp
     PRIVATE juce::juce_dsp juce::juce_audio_formats juce::juce_audio_basics juce::juce_core
-    PUBLIC hlvd_juce_config PkgConfig::CURL)
+    PUBLIC hlvd_juce_config)
 target_compile_definitions(hlvd_juce_dsp PUBLIC
     JUCE_MODULE_AVAILABLE_juce_core=1
     JUCE_MODULE_AVAILABLE_juce_audio_basics=1

@@ -41,13 +41,14 @@ target_link_libraries(HalvaneDropout
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_cryptography
-        hlvd_warnings
     PUBLIC
         hlvd_dsp
         hlvd_juce_config
         PkgConfig::SODIUM
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
+
+hlvd_warn(HalvaneDropout)
 
 # Tests link the shared code directly; give them what JUCE's own format targets get.
 add_library(hlvd_plugin_for_tests INTERFACE)

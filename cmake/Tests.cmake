@@ -3,7 +3,8 @@ include(GoogleTest)
 
 function(hlvd_add_test_executable name label)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE GTest::gtest hlvd_warnings)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    hlvd_warn(${name})
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${label}
         DISCOVERY_TIMEOUT 60)

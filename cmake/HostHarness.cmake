@@ -1,0 +1,27 @@
+# hlvd-host: a console host built on JUCE's own VST3 hosting. Its hosting code is a library so that
+# the host-level tests load the built plug-in through exactly the code the harness uses.
+include(${PROJECT_SOURCE_DIR}/tools/hlvd-host/Sources.cmake)
+
+add_library(hlvd_hostkit STATIC ${HLVD_HOSTKIT_SOURCES})
+target_include_directories(hlvd_hostkit PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(hlvd_hostkit PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_AU=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries(hlvd_hostkit
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+    PUBLIC
+        hlvd_juce_config
+        juce::juce_recommended_config_flags)
+target_compile_definitions(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,COMPILE_DEFINITIONS>)
+target_include_directories(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,INCLUDE_DIRECTORIES>)
+
+add_executable(hlvd-host ${PROJECT_SOURCE_DIR}/tools/hlvd-host/Main.cpp)
+target_link_libraries(hlvd-host PRIVATE hlvd_hostkit)
+hlvd_warn(hlvd_hostkit)
+hlvd_warn(hlvd-host)
+add_dependencies(hlvd-host HalvaneDropout_VST3)

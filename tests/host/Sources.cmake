@@ -1,0 +1,2 @@
+set(HLVD_HOST_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HostTests.cpp)

@@ -1,0 +1,3 @@
+set(HLVD_PLUGIN_TEST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ParametersTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorTests.cpp)

@@ -1,0 +1,2 @@
+set(HLVD_HOSTKIT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HostKit.cpp)
