@@ -90,7 +90,32 @@ TEST_F (ParametersTest, LengthIsLogarithmic)
     EXPECT_FLOAT_EQ (length.getNormalisableRange().snapToLegalValue (2000.0f), 1000.0f);
 }
 
-TEST_F (ParametersTest, ValueToText)
+TEST (ParameterTexts, ValueToText)
+{
+    using namespace HLVDParams;
+    const struct
+    {
+        juce::String (*format) (float);
+        float plain;
+        const char* text;
+    } cases[] = {
+        { percentText, 0.35f, "35 %" },          { percentText, 0.125f, "12 %" },
+        { percentText, 0.355f, "36 %" },         { percentText, 0.345f, "34 %" },
+        { percentText, 0.015f, "2 %" },          { percentText, 1.0f, "100 %" },
+        { millisecondsText, 99.6f, "100 ms" },   { millisecondsText, 100.5f, "100 ms" },
+        { millisecondsText, 1000.0f, "1000 ms" }, { decibelsText, 3.04f, "+3.0 dB" },
+        { decibelsText, -6.0f, "-6.0 dB" },      { decibelsText, 0.0f, "0.0 dB" },
+        { decibelsText, 0.05f, "+0.1 dB" },      { decibelsText, -0.05f, "-0.1 dB" },
+        { decibelsText, -24.0f, "-24.0 dB" },    { decibelsText, -0.04f, "0.0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plain);
+        EXPECT_EQ (c.format (c.plain), c.text);
+    }
+}
+
+TEST_F (ParametersTest, HostSeesTheTextsOfEachParameter)
 {
     const struct
     {
@@ -98,17 +123,14 @@ TEST_F (ParametersTest, ValueToText)
         float plain;
         const char* text;
     } cases[] = {
-        { "chance", 0.35f, "35 %" },    { "chance", 0.125f, "12 %" },    { "chance", 0.355f, "36 %" },
-        { "chance", 0.345f, "34 %" },   { "chance", 0.015f, "2 %" },     { "noise", 1.0f, "100 %" },
-        { "length", 99.6f, "100 ms" },  { "length", 100.5f, "100 ms" },  { "length", 1000.0f, "1000 ms" },
-        { "input", 3.04f, "+3.0 dB" },  { "input", -6.0f, "-6.0 dB" },   { "input", 0.0f, "0.0 dB" },
-        { "input", 0.05f, "+0.1 dB" },  { "input", -0.05f, "-0.1 dB" },  { "output", -24.0f, "-24.0 dB" },
-        { "input", -0.04f, "0.0 dB" },  { "type", 3.0f, "Warble" },      { "grid", 2.0f, "1/16" },
-        { "seed", 42.0f, "42" },
+        { "chance", 0.35f, "35 %" }, { "length", 100.0f, "100 ms" }, { "damage", 0.5f, "50 %" },
+        { "mix", 1.0f, "100 %" },    { "type", 3.0f, "Warble" },     { "grid", 2.0f, "1/16" },
+        { "seed", 42.0f, "42" },     { "input", 6.0f, "+6.0 dB" },    { "output", -24.0f, "-24.0 dB" },
+        { "noise", 0.25f, "25 %" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.plain));
+        SCOPED_TRACE (c.id);
         EXPECT_EQ (textOfPlain (c.id, c.plain), c.text);
     }
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The two things a newcomer runs:
+#   tools/dev.sh demo   installs what is missing, builds the VST3 and renders a demo through it
+#   tools/dev.sh test   installs what is missing, builds everything and runs every test
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+packages=(
+    juce-modules-source cmake ninja-build pkg-config g++ git
+    libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libcurl4-openssl-dev
+    xvfb xauth matchbox-window-manager clang-14 libclang-rt-14-dev
+    ardour
+)
+
+install_packages()
+{
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    # The fonts come from the npm registry; a machine may already have Node.js from elsewhere.
+    command -v npm >/dev/null || missing+=(nodejs npm)
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+
+    echo "dev.sh: installing ${missing[*]}"
+    local sudo=()
+    [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
+        </dev/null
+}
+
+jobs="$(nproc)"
+
+configure_and_build()
+{
+    local dir="$1" type="$2"
+    shift 2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+case "${1:-}" in
+    demo)
+        install_packages
+        tools/fetch-fonts.sh
+        configure_and_build build-release Release -DHLVD_BUILD_TESTS=OFF
+        bundle="build-release/HalvaneDropout_artefacts/Release/VST3/Halvane Dropout Effect.vst3"
+        mkdir -p out
+        build-release/hlvd-host info "$bundle"
+        build-release/hlvd-host render "$bundle" --seconds 16 --bpm 120 \
+            --set chance=0.6 --set length=160 --set type=Stutter --set grid=1/8 \
+            -o out/halvane-demo.wav
+        echo "dev.sh: the demo render is at $here/out/halvane-demo.wav"
+        ;;
+    test)
+        install_packages
+        tools/fetch-fonts.sh
+        configure_and_build build-ci Debug -DHLVD_BUILD_BENCH=ON
+        # Editor tests open windows: give them a display with a window manager.
+        if [[ -z "${DISPLAY:-}" ]]; then
+            exec xvfb-run -a -s "-screen 0 1920x1080x24" tools/ci-ctest.sh build-ci
+        fi
+        exec tools/ci-ctest.sh build-ci
+        ;;
+    *)
+        echo "usage: tools/dev.sh demo|test" >&2
+        exit 2
+        ;;
+esac
