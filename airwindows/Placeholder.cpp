@@ -1,1 +1,3 @@
-namespace brevmoor::airwindows {}
+namespace brevmoor::airwindows
+{
+}

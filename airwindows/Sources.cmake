@@ -1,2 +1,9 @@
 set(HLVD_AIRWINDOWS_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/Placeholder.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Random.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Pockey2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeRez3.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Flutter2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DarkNoise.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TapeDust.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ElectroHat.cpp)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "airwindows/AudioEffectX.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brevmoor::airwindows::fx_DarkNoise
+{
+
+/** Noise from a running sum of randomly replaced table entries, darkened by a cascade of moving
+    averages. Parameters: 0 Freq, 1 Dark, 2 Output, 3 Dry/Wet. */
+class DarkNoise final : public AudioEffectX
+{
+public:
+    static constexpr const char* registryName = "DarkNoise";
+    /** One entry more than the longest length, so that a draw of exactly 1 still lands in the table. */
+    static constexpr int tableSize = 8193;
+    static constexpr int maxStages = 11;
+
+    /** Draws rngL, then rngR, from the current generator. */
+    DarkNoise();
+
+    void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
+    void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
+    void setParameter (int index, float value) override;
+    float getParameter (int index) override;
+    void getParameterName (int index, char* text) override;
+    void getParameterDisplay (int index, char* text) override;
+
+private:
+    struct Channel
+    {
+        Channel();
+
+        std::array<double, tableSize> table;
+        double sum = 0.5; // kept with an offset of 0.5, see noise()
+        double lastRandom = 0.0;
+        std::array<std::array<double, maxStages>, maxStages> stages{};
+    };
+
+    template <typename Sample>
+    void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
+
+    /** Recomputes the averaging weights for the current Freq; returns the number of taps in use. */
+    int updateWeights() noexcept;
+
+    double noise (Channel& channel, std::uint32_t state) const noexcept;
+    double darken (Channel& channel, double y, int stageCount, int taps, double blend) const noexcept;
+
+    float freq = 0.5f;
+    float dark = 1.0f;
+    float output = 1.0f;
+    float dryWet = 1.0f;
+
+    Channel left, right;
+    int length = 1;
+    std::array<double, maxStages> weights{};
+    std::uint32_t rngL = 0, rngR = 0;
+};
+
+} // namespace brevmoor::airwindows::fx_DarkNoise

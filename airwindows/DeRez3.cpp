@@ -1,0 +1,172 @@
+#include "airwindows/DeRez3.h"
+
+#include "airwindows/Hosted.h"
+#include "airwindows/PortConventions.h"
+#include "airwindows/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevmoor::airwindows
+{
+namespace fx_DeRez3
+{
+
+namespace
+{
+double interpolate (double p, double newest, double middle, double oldest) noexcept
+{
+    const auto q = 1.0 - p;
+    return 0.5 * ((p * newest + q * middle) * p + (p * middle + q * oldest) * q + middle);
+}
+} // namespace
+
+DeRez3::DeRez3()
+    : AudioEffectX (3)
+{
+    rngL = detail::drawState();
+    rngR = detail::drawState();
+}
+
+template <typename Sample>
+void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
+{
+    // The history moves even for an empty call, so the next call ramps from the settings in force now.
+    const double r = rate;
+    rateBefore = rateNow;
+    rateNow = r * r * r / detail::overallScale (getSampleRate());
+    resolutionBefore = resolutionNow;
+    resolutionNow = 15.0 * rez + 1.0;
+    wetBefore = wetNow;
+    wetNow = 2.0 * dryWet;
+
+    if (sampleFrames < 1)
+        return;
+
+    const auto frames = static_cast<double> (sampleFrames);
+    for (int i = 0; i < sampleFrames; ++i)
+    {
+        const auto t = (frames - 1.0 - i) / frames;
+
+        // Below 44.1 kHz Rate³ / scale can exceed one take per sample; past that the phase would grow
+        // without bound and the interpolation with it, so the step is capped at one sample.
+        const auto step = std::clamp (rateNow * (1.0 - t) + rateBefore * t, 0.0005, 1.0);
+        const auto resolution = resolutionNow * (1.0 - t) + resolutionBefore * t;
+        auto wet = wetNow * (1.0 - t) + wetBefore * t;
+        const auto dry = std::clamp (2.0 - wet, 0.0, 1.0);
+        wet = std::clamp (wet, 0.0, 1.0);
+
+        const auto scale = std::pow (2.0, resolution);
+
+        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
+        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto qL = std::floor (xL * scale + 0.5 / scale) / scale;
+        const auto qR = std::floor (xR * scale + 0.5 / scale) / scale;
+
+        position += step;
+        if (position > 1.0)
+        {
+            position -= 1.0;
+            oldestL = middleL;
+            middleL = newestL;
+            newestL = qL;
+            oldestR = middleR;
+            middleR = newestR;
+            newestR = qR;
+        }
+
+        const auto outL = xL * dry + interpolate (position, newestL, middleL, oldestL) * wet;
+        const auto outR = xR * dry + interpolate (position, newestR, middleR, oldestR) * wet;
+
+        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
+        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+    }
+}
+
+void DeRez3::processReplacing (float** inputs, float** outputs, int sampleFrames)
+{
+    processBlock (inputs, outputs, sampleFrames);
+}
+
+void DeRez3::processDoubleReplacing (double** inputs, double** outputs, int sampleFrames)
+{
+    processBlock (inputs, outputs, sampleFrames);
+}
+
+void DeRez3::setParameter (int index, float value)
+{
+    switch (index)
+    {
+        case 0:
+            rate = value;
+            break;
+        case 1:
+            rez = value;
+            break;
+        case 2:
+            dryWet = value;
+            break;
+        default:
+            break;
+    }
+}
+
+float DeRez3::getParameter (int index)
+{
+    switch (index)
+    {
+        case 0:
+            return rate;
+        case 1:
+            return rez;
+        case 2:
+            return dryWet;
+        default:
+            return 0.0f;
+    }
+}
+
+void DeRez3::getParameterName (int index, char* text)
+{
+    switch (index)
+    {
+        case 0:
+            detail::writeText (text, "Rate");
+            break;
+        case 1:
+            detail::writeText (text, "Rez");
+            break;
+        case 2:
+            detail::writeText (text, "Dry/Wet");
+            break;
+        default:
+            break;
+    }
+}
+
+void DeRez3::getParameterDisplay (int index, char* text)
+{
+    switch (index)
+    {
+        case 0:
+            detail::writeNumber (text, rate);
+            break;
+        case 1:
+            detail::writeNumber (text, rez);
+            break;
+        case 2:
+            detail::writeNumber (text, dryWet);
+            break;
+        default:
+            break;
+    }
+}
+
+} // namespace fx_DeRez3
+
+void detail::register_DeRez3()
+{
+    registerEffect (fx_DeRez3::DeRez3::registryName, &makeHosted<fx_DeRez3::DeRez3>);
+}
+
+} // namespace brevmoor::airwindows

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "airwindows/AudioEffectX.h"
+
+#include <cstdint>
+
+namespace brevmoor::airwindows::fx_DeRez3
+{
+
+/** Sample-rate reduction with a smooth three-point interpolation and a rounding bit reduction; every
+    setting ramps from the previous call's value to the new one across a call.
+    Parameters: 0 Rate, 1 Rez, 2 Dry/Wet (0.5 adds full dry and full wet). */
+class DeRez3 final : public AudioEffectX
+{
+public:
+    static constexpr const char* registryName = "DeRez3";
+
+    /** Draws rngL, then rngR, from the current generator. */
+    DeRez3();
+
+    void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
+    void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
+    void setParameter (int index, float value) override;
+    float getParameter (int index) override;
+    void getParameterName (int index, char* text) override;
+    void getParameterDisplay (int index, char* text) override;
+
+private:
+    template <typename Sample>
+    void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
+
+    float rate = 1.0f;
+    float rez = 1.0f;
+    float dryWet = 1.0f;
+
+    double rateNow = 1.0, rateBefore = 1.0;
+    double resolutionNow = 1.0, resolutionBefore = 1.0;
+    double wetNow = 1.0, wetBefore = 1.0;
+    double newestL = 0.0, middleL = 0.0, oldestL = 0.0;
+    double newestR = 0.0, middleR = 0.0, oldestR = 0.0;
+    double position = 1.0;
+    std::uint32_t rngL = 0, rngR = 0;
+};
+
+} // namespace brevmoor::airwindows::fx_DeRez3

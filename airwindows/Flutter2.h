@@ -1,0 +1,52 @@
+#pragma once
+
+#include "airwindows/AudioEffectX.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brevmoor::airwindows::fx_Flutter2
+{
+
+/** A delay whose length sweeps on a sine between 0 and twice the depth, each sweep cycle at a randomly
+    varied speed. Parameters: 0 Flutter (depth), 1 Speed, 2 Dry/Wet. */
+class Flutter2 final : public AudioEffectX
+{
+public:
+    static constexpr const char* registryName = "Flutter2";
+    static constexpr int delayLength = 1000;
+
+    /** Draws rngL, then rngR, from the current generator. */
+    Flutter2();
+
+    void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
+    void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
+    void setParameter (int index, float value) override;
+    float getParameter (int index) override;
+    void getParameterName (int index, char* text) override;
+    void getParameterDisplay (int index, char* text) override;
+
+private:
+    /** One channel's delay line and sweep. */
+    struct Channel
+    {
+        std::array<double, delayLength> delay{};
+        double sweep = 3.141592653589793;
+        double nextMax = 0.5;
+    };
+
+    template <typename Sample>
+    void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
+
+    double tick (Channel& channel, double x, double depth, double speed, std::uint32_t state) noexcept;
+
+    float flutter = 0.5f;
+    float speedParam = 0.5f;
+    float dryWet = 1.0f;
+
+    Channel left, right;
+    int writeIndex = 0;
+    std::uint32_t rngL = 0, rngR = 0;
+};
+
+} // namespace brevmoor::airwindows::fx_Flutter2

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "airwindows/AudioEffectX.h"
+
+#include <cstdint>
+
+namespace brevmoor::airwindows::fx_Pockey2
+{
+
+/** Logarithmic (mu-law-like) bit reduction with sample-and-hold decimation and a slew-dependent
+    smoothing of the held steps. Parameters: 0 DeFreq, 1 DeRez (4..16 bits), 2 Dry/Wet. */
+class Pockey2 final : public AudioEffectX
+{
+public:
+    static constexpr const char* registryName = "Pockey2";
+
+    /** Draws rngL, then rngR, from the current generator. */
+    Pockey2();
+
+    void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
+    void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
+    void setParameter (int index, float value) override;
+    float getParameter (int index) override;
+    void getParameterName (int index, char* text) override;
+    void getParameterDisplay (int index, char* text) override;
+
+private:
+    template <typename Sample>
+    void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
+
+    float deFreq = 0.0f;
+    float deRez = 0.66f;
+    float dryWet = 1.0f;
+
+    double lastDryL = 0.0, lastDryR = 0.0;
+    double heldL = 0.0, heldR = 0.0;
+    double previousHeldL = 0.0, previousHeldR = 0.0;
+    double position = 0.0;
+    std::uint32_t rngL = 0, rngR = 0;
+};
+
+} // namespace brevmoor::airwindows::fx_Pockey2

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "airwindows/Random.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
+/** What the six ports share: per-channel xorshift states, the fill of near-silent input, the overall
+    scale of the sample rate, the float output dither and the parameter texts. */
+namespace brevmoor::airwindows::detail
+{
+
+/** A channel state for a port's constructor: the unsigned negation of a draw, drawn again while it
+    falls below 16386 (which only a draw of 0 does). */
+inline std::uint32_t drawState() noexcept
+{
+    std::uint32_t state = 0;
+    do
+        state = 0u - static_cast<std::uint32_t> (rand());
+    while (state < 16386u);
+    return state;
+}
+
+/** One xorshift step (13, 17, 5) of a channel state. */
+inline void advanceState (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+}
+
+/** Replaces a near-silent sample with a tiny value from the channel's state, so that recursive paths
+    never sink into denormals. */
+inline double fillSilence (double x, std::uint32_t state) noexcept
+{
+    return std::fabs (x) < 1.18e-23 ? static_cast<double> (state) * 1.18e-17 : x;
+}
+
+/** sampleRate / 44100, as the ports scale their time constants. */
+inline double overallScale (float sampleRate) noexcept
+{
+    return static_cast<double> (sampleRate) * 2.2675736961451248e-05;
+}
+
+/** Base-2 exponent of y rounded to float, mantissa in [0.5, 1); 0 for zero, infinity and NaN. */
+inline int floatExponent (double y) noexcept
+{
+    const auto rounded = static_cast<float> (y);
+    const auto field = static_cast<int> ((std::bit_cast<std::uint32_t> (rounded) >> 23) & 0xffu);
+    if (field == 0xff)
+        return 0;
+    if (field != 0)
+        return field - 126;
+
+    int exponent = 0;
+    std::frexp (rounded, &exponent); // zero and subnormals
+    return exponent;
+}
+
+/** Advances the state and adds noise scaled to the float's last bits; the product is formed in
+    extended precision so that the noise keeps its full resolution below the sample. */
+inline float ditherToFloat (double y, std::uint32_t& state) noexcept
+{
+    const int exponent = floatExponent (y);
+    advanceState (state);
+
+    // 2^(exponent + 62) lies within 2^-86 .. 2^191, always a normal double, so this is exact.
+    const auto scale = std::bit_cast<double> (static_cast<std::uint64_t> (exponent + 62 + 1023) << 52);
+    const long double noise = (static_cast<long double> (state) - 2147483647.0L) * 5.5e-36L * scale;
+    return static_cast<float> (static_cast<double> (static_cast<long double> (y) + noise));
+}
+
+/** Finishes one output sample: dither and rounding on the float path; on the double path the state
+    still advances so both paths draw the same sequence, but nothing is added. */
+template <typename Sample>
+inline Sample finishSample (double y, std::uint32_t& state) noexcept
+{
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        return ditherToFloat (y, state);
+    }
+    else
+    {
+        advanceState (state);
+        return y;
+    }
+}
+
+/** Copies at most 8 characters of source and a zero at position 8, as the VST2 text slots expect. */
+inline void writeText (char* text, const char* source) noexcept
+{
+    int i = 0;
+    for (; i < 8 && source[i] != 0; ++i)
+        text[i] = source[i];
+    text[i] = 0;
+    text[8] = 0;
+}
+
+/** The value with two decimals, cut to 8 characters. */
+inline void writeNumber (char* text, double value) noexcept
+{
+    char buffer[32]{};
+    std::snprintf (buffer, sizeof (buffer), "%.2f", value);
+    writeText (text, buffer);
+}
+
+} // namespace brevmoor::airwindows::detail

@@ -1,0 +1,166 @@
+#include "airwindows/TapeDust.h"
+
+#include "airwindows/Hosted.h"
+#include "airwindows/PortConventions.h"
+#include "airwindows/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevmoor::airwindows
+{
+namespace fx_TapeDust
+{
+
+namespace
+{
+template <typename History>
+void push (History& history, double x) noexcept
+{
+    for (size_t j = history.size() - 1; j > 0; --j)
+        history[j] = history[j - 1];
+    history[0] = x;
+}
+
+/** The impulse plus a box average over depth samples (the last one partly weighted). */
+template <typename History>
+double dustSample (const History& history, double v, double dust, double base, double slewScale,
+                   bool negate) noexcept
+{
+    const auto depth = dust * v + base;
+    auto impulse = (1.0 - std::fabs (history[0] - history[1])) * slewScale * v;
+    if (negate)
+        impulse = -impulse;
+
+    auto out = impulse;
+    auto remaining = depth;
+    for (size_t j = 0; j < history.size(); ++j)
+    {
+        out += std::min (1.0, remaining) / depth * history[j];
+        remaining = remaining > 1.0 ? remaining - 1.0 : 0.0;
+    }
+    return out;
+}
+} // namespace
+
+TapeDust::TapeDust()
+    : AudioEffectX (2)
+{
+    rngL = detail::drawState();
+    rngR = detail::drawState();
+}
+
+template <typename Sample>
+void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
+{
+    if (sampleFrames < 1)
+        return;
+
+    const double d = dustParam;
+    const auto dust = d * d * 5.0;
+    const auto base = 0.4 * dust + 1.0;
+    const auto slewScale = dust * 0.002;
+    const double wet = dryWet;
+
+    for (int i = 0; i < sampleFrames; ++i)
+    {
+        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
+        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        push (historyL, xL);
+        push (historyR, xR);
+
+        // Left draws first; both draws come from the instance's own generator.
+        const auto vL = detail::rand() / 32767.0;
+        const auto vR = detail::rand() / 32767.0;
+
+        auto outL = dustSample (historyL, vL, dust, base, slewScale, flip);
+        auto outR = dustSample (historyR, vR, dust, base, slewScale, flip);
+        flip = !flip;
+
+        if (wet < 1.0)
+        {
+            outL = outL * wet + xL * (1.0 - wet);
+            outR = outR * wet + xR * (1.0 - wet);
+        }
+
+        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
+        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+    }
+}
+
+void TapeDust::processReplacing (float** inputs, float** outputs, int sampleFrames)
+{
+    processBlock (inputs, outputs, sampleFrames);
+}
+
+void TapeDust::processDoubleReplacing (double** inputs, double** outputs, int sampleFrames)
+{
+    processBlock (inputs, outputs, sampleFrames);
+}
+
+void TapeDust::setParameter (int index, float value)
+{
+    switch (index)
+    {
+        case 0:
+            dustParam = value;
+            break;
+        case 1:
+            dryWet = value;
+            break;
+        default:
+            break;
+    }
+}
+
+float TapeDust::getParameter (int index)
+{
+    switch (index)
+    {
+        case 0:
+            return dustParam;
+        case 1:
+            return dryWet;
+        default:
+            return 0.0f;
+    }
+}
+
+void TapeDust::getParameterName (int index, char* text)
+{
+    switch (index)
+    {
+        case 0:
+            detail::writeText (text, "Dust");
+            break;
+        case 1:
+            detail::writeText (text, "Dry/Wet");
+            break;
+        default:
+            break;
+    }
+}
+
+void TapeDust::getParameterDisplay (int index, char* text)
+{
+    switch (index)
+    {
+        case 0:
+            detail::writeNumber (text, dustParam);
+            break;
+        case 1:
+            detail::writeNumber (text, dryWet);
+            break;
+        default:
+            break;
+    }
+}
+
+} // namespace fx_TapeDust
+
+void detail::register_TapeDust()
+{
+    registerEffect (fx_TapeDust::TapeDust::registryName, &makeHosted<fx_TapeDust::TapeDust>);
+}
+
+} // namespace brevmoor::airwindows
