@@ -1,3 +1,0 @@
-namespace brevmoor::airwindows
-{
-}
