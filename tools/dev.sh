@@ -59,6 +59,8 @@ case "${1:-}" in
         install_packages
         tools/fetch-fonts.sh
         configure_and_build build-ci Debug -DHLVD_BUILD_BENCH=ON
+        # In CI the DAW test must run, never skip.
+        [[ -n "${CI:-}" ]] && export HLVD_REQUIRE_ARDOUR=1
         # Editor tests open windows: give them a display with a window manager.
         if [[ -z "${DISPLAY:-}" ]]; then
             exec xvfb-run -a -s "-screen 0 1920x1080x24" tools/ci-ctest.sh build-ci
