@@ -1,2 +1,3 @@
 set(HLVD_BENCH_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/BenchMain.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/EffectBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EngineBench.cpp)

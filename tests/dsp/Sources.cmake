@@ -1,3 +1,10 @@
 set(HLVD_DSP_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineTests.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EffectHostTests.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/EffectHostTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LineEffectTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NoiseEffectTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EffectGoldenTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineLaneTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineChainTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineArtefactTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineAllocationTests.cpp)

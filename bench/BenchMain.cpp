@@ -1,3 +1,0 @@
-#include <benchmark/benchmark.h>
-
-// Benchmarks register themselves; benchmark_main supplies main().
