@@ -1,2 +1,19 @@
 set(HLVD_KIT_SOURCES
-    )
+    ${CMAKE_CURRENT_LIST_DIR}/Palette.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Draw.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DarkKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetField.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EngageKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Key.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FootKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Segmented.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GridKeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LedMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KnobGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KnobPainter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Knob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp)
