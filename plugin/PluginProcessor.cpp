@@ -1,6 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/Presets.h"
+#include "plugin/UntrustedXml.h"
+
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -20,6 +24,60 @@ enum RawIndex
     rawBypass,
     rawNoise
 };
+
+const juce::Identifier programProperty ("program");
+const juce::Identifier compareType ("COMPARE");
+const juce::Identifier activeProperty ("active");
+const juce::Identifier otherType ("OTHER");
+const juce::Identifier presetProperty ("preset");
+const juce::Identifier valueType ("P");
+const juce::Identifier idProperty ("id");
+const juce::Identifier vProperty ("v");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier paramValueProperty ("value");
+const juce::Identifier mappingsType ("MIDI_MAPPINGS");
+
+juce::String idOf (const juce::AudioProcessorParameter& p)
+{
+    if (auto* withID = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&p))
+        return withID->getParameterID();
+    return {};
+}
+
+/** A plain value from outside, made safe: NaN takes the default, anything else is clamped into the
+    parameter's range before it is normalised (the length mapping's logarithm has no answer below it). */
+float normalisedFromPlain (const juce::RangedAudioParameter& p, double plain)
+{
+    if (std::isnan (plain))
+        return p.getDefaultValue();
+    const auto& range = p.getNormalisableRange();
+    return p.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, plain));
+}
+
+/** Sets a parameter inside its own gesture, telling the host. */
+void setWithGesture (juce::AudioProcessorParameter& p, float normalised)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+
+/** The XML inside the framework's binary envelope, parsed with the limits for outside documents. */
+std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes)
+{
+    // Magic number, 32-bit text length, text, terminating zero; the same checks as the framework's.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declared = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0 || declared > std::numeric_limits<int>::max())
+        return {};
+
+    const auto length = (size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
+    return hlvd::parseUntrustedXml (
+        juce::String::fromUTF8 (static_cast<const char*> (juce::addBytesToPointer (data, 8)), (int) length));
+}
 } // namespace
 
 juce::AudioProcessor::BusesProperties HLVDProcessor::makeBuses()
@@ -32,8 +90,8 @@ juce::AudioProcessor::BusesProperties HLVDProcessor::makeBuses()
 HLVDProcessor::HLVDProcessor()
     : juce::AudioProcessor (makeBuses())
     , apvts (*this, nullptr, "HalvaneDropout", HLVDParams::createLayout())
-    , history (*this, 128)
-    , midiLearn (apvts)
+    , history (*this, 128, settingsLock)
+    , midiLearn (apvts, treeLock)
 {
     for (int i = 0; i < HLVDParams::numParameters; ++i)
         rawParams[(size_t) i] = apvts.getRawParameterValue (HLVDParams::ids[i]);
@@ -251,36 +309,65 @@ bool HLVDProcessor::hasEditor() const
 
 int HLVDProcessor::getNumPrograms()
 {
-    return 1;
+    return (int) HLVDPresets::all().size();
 }
 
 int HLVDProcessor::getCurrentProgram()
 {
-    return currentProgram;
+    return currentProgram.load();
 }
 
 void HLVDProcessor::setCurrentProgram (int index)
 {
-    if (index >= 0 && index < getNumPrograms())
-        currentProgram = index;
+    if (index < 0 || index >= getNumPrograms())
+        return;
+
+    const juce::ScopedLock sl (settingsLock);
+    // A host may load a program on its own thread; only the user's own actions become undo steps.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        history.checkpoint();
+
+    const hlvd::UndoHistory::ScopedSuppress quiet (history);
+    currentProgram = index;
+    userPresetName.clear();
+    HLVDPresets::apply (HLVDPresets::all()[(size_t) index], apvts);
 }
 
 const juce::String HLVDProcessor::getProgramName (int index)
 {
-    return index == 0 ? juce::String ("Init") : juce::String();
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+    return HLVDPresets::all()[(size_t) index].name;
 }
 
 void HLVDProcessor::changeProgramName (int, const juce::String&) {}
 
+void HLVDProcessor::resetToDefaults()
+{
+    const juce::ScopedLock sl (settingsLock);
+    history.checkpoint();
+
+    const hlvd::UndoHistory::ScopedSuppress quiet (history);
+    currentProgram = 0;
+    userPresetName.clear();
+    HLVDPresets::apply (HLVDPresets::all().front(), apvts);
+
+    if (auto* seed = apvts.getParameter ("seed");
+        std::abs (seed->getValue() - seed->getDefaultValue()) > 1.0e-7f)
+        setWithGesture (*seed, seed->getDefaultValue());
+}
+
 juce::String HLVDProcessor::presetTag() const
 {
+    const juce::ScopedLock sl (settingsLock);
     if (userPresetName.isNotEmpty())
         return "user:" + userPresetName;
-    return "program:" + juce::String (currentProgram);
+    return "program:" + juce::String (currentProgram.load());
 }
 
 void HLVDProcessor::applyPresetTag (const juce::String& tag)
 {
+    const juce::ScopedLock sl (settingsLock);
     if (tag.startsWith ("user:"))
     {
         userPresetName = tag.fromFirstOccurrenceOf ("user:", false, false);
@@ -293,19 +380,279 @@ void HLVDProcessor::applyPresetTag (const juce::String& tag)
     }
 }
 
+juce::String HLVDProcessor::getUserPresetName() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return userPresetName;
+}
+
+void HLVDProcessor::setUserPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (settingsLock);
+    userPresetName = name;
+}
+
+hlvd::Snapshot HLVDProcessor::getOtherSlot() const
+{
+    const juce::ScopedLock sl (compareLock);
+    return otherSlot;
+}
+
+hlvd::UndoHistory::Stacks HLVDProcessor::getOtherStacks() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return otherStacks;
+}
+
+void HLVDProcessor::selectCompareSlot (Slot slot)
+{
+    const juce::ScopedLock sl (settingsLock);
+    if (slot == compareSlot.load())
+        return;
+
+    auto cur = history.capture();
+    hlvd::Snapshot target;
+    {
+        const juce::ScopedLock cl (compareLock);
+        target = otherSlot.isEmpty() ? cur : otherSlot;
+        otherSlot = std::move (cur);
+        compareSlot = slot;
+    }
+
+    std::swap (history.stacks, otherStacks);
+
+    const hlvd::UndoHistory::ScopedSuppress quiet (history);
+    history.apply (target);
+}
+
+void HLVDProcessor::copyAToB()
+{
+    const juce::ScopedLock sl (settingsLock);
+    auto cur = history.capture();
+
+    if (compareSlot.load() == Slot::B)
+    {
+        hlvd::Snapshot a;
+        {
+            const juce::ScopedLock cl (compareLock);
+            a = otherSlot;
+        }
+        if (! a.isEmpty() && a != cur)
+        {
+            history.checkpoint();
+            const hlvd::UndoHistory::ScopedSuppress quiet (history);
+            history.apply (a);
+        }
+        return;
+    }
+
+    hlvd::Snapshot oldB;
+    {
+        const juce::ScopedLock cl (compareLock);
+        oldB = otherSlot;
+        otherSlot = cur;
+    }
+
+    if (! oldB.isEmpty() && oldB != cur)
+    {
+        otherStacks.undo.push_back (std::move (oldB));
+        if ((int) otherStacks.undo.size() > history.capacity)
+            otherStacks.undo.erase (otherStacks.undo.begin());
+    }
+    otherStacks.redo.clear();
+    otherStacks.now = std::move (cur);
+}
+
+juce::ValueTree HLVDProcessor::writeCompare() const
+{
+    const juce::ScopedLock cl (compareLock);
+    juce::ValueTree compare (compareType);
+    compare.setProperty (activeProperty, compareSlot.load() == Slot::B ? "B" : "A", nullptr);
+
+    if (! otherSlot.isEmpty())
+    {
+        juce::ValueTree other (otherType);
+        other.setProperty (presetProperty, otherSlot.tag, nullptr);
+
+        const auto& params = getParameters();
+        const auto n = juce::jmin ((size_t) params.size(), otherSlot.values.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto id = idOf (*params[(int) i]);
+            if (id.isEmpty())
+                continue;
+            juce::ValueTree value (valueType);
+            value.setProperty (idProperty, id, nullptr);
+            value.setProperty (vProperty, (double) otherSlot.values[i], nullptr);
+            other.appendChild (value, nullptr);
+        }
+        compare.appendChild (other, nullptr);
+    }
+    return compare;
+}
+
+void HLVDProcessor::readCompare (const juce::ValueTree& compare)
+{
+    hlvd::Snapshot snap;
+    if (const auto other = compare.getChildWithName (otherType); other.isValid())
+    {
+        snap.tag = other.getProperty (presetProperty, juce::String()).toString();
+        for (auto* p : getParameters())
+        {
+            float v = p->getDefaultValue();
+            if (const auto id = idOf (*p); id.isNotEmpty())
+                if (const auto child = other.getChildWithProperty (idProperty, id); child.isValid())
+                    if (const auto* stored = child.getPropertyPointer (vProperty))
+                        // A NaN would survive the clamp and reach the engine; it takes the default.
+                        if (const auto d = (double) *stored; ! std::isnan (d))
+                            v = (float) juce::jlimit (0.0, 1.0, d);
+            snap.values.push_back (v);
+        }
+    }
+
+    const juce::ScopedLock cl (compareLock);
+    otherSlot = std::move (snap);
+    compareSlot = compare.getProperty (activeProperty).toString() == "B" ? Slot::B : Slot::A;
+}
+
 void HLVDProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock tl (treeLock);
+        state = apvts.copyState();
+    }
+    state.setProperty (programProperty, (int) currentProgram.load(), nullptr);
+    state.appendChild (writeCompare(), nullptr);
+
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    const auto xml = unwrapState (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    // The tag test ignores case; the tree keeps our own type all the same, so what we save next is
+    // what we would have saved anyway.
+    if (tree.getType() != apvts.state.getType())
+    {
+        juce::ValueTree renamed (apvts.state.getType());
+        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = renamed;
+    }
+
+    const int program = (int) tree.getProperty (programProperty, 0);
+    tree.removeProperty (programProperty, nullptr);
+
+    // Only the first COMPARE counts; any later one is dropped too, or it would be saved back and,
+    // being first next time, outlive every later A/B change.
+    const auto compare = tree.getChildWithName (compareType);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (compareType))
+            tree.removeChild (i, nullptr);
+
+    sanitiseParameterValues (tree);
+
+    const juce::ScopedLock sl (settingsLock);
+    {
+        const juce::ScopedLock tl (treeLock);
+        apvts.replaceState (tree);
+        currentProgram = (program >= 0 && program < getNumPrograms()) ? program : 0;
+
+        for (auto* base : getParameters())
+        {
+            auto* p = dynamic_cast<juce::RangedAudioParameter*> (base);
+            if (p == nullptr)
+                continue;
+            if (const auto* raw = apvts.getRawParameterValue (p->getParameterID()))
+            {
+                const float target = p->convertTo0to1 (raw->load());
+                if (std::abs (target - p->getValue()) > 1.0e-6f)
+                    p->setValueNotifyingHost (target);
+            }
+        }
+
+        midiLearn.restoreFromState();
+    }
+
+    readCompare (compare);
+    history.clear();
+    otherStacks = {};
+}
+
+void HLVDProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType))
+            continue;
+        auto* p = apvts.getParameter (child.getProperty (idProperty).toString());
+        const auto* stored = child.getPropertyPointer (paramValueProperty);
+        if (p == nullptr || stored == nullptr)
+            continue;
+
+        const auto plain = (double) *stored;
+        const auto& range = p->getNormalisableRange();
+        if (std::isnan (plain) || plain < range.start || plain > range.end)
+            child.setProperty (paramValueProperty, p->convertFrom0to1 (normalisedFromPlain (*p, plain)),
+                               nullptr);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> HLVDProcessor::userPresetXml()
+{
+    auto state = apvts.copyState();
+    state.setProperty (programProperty, (int) currentProgram.load(), nullptr);
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (mappingsType))
+            state.removeChild (i, nullptr);
+    return state.createXml();
+}
+
+bool HLVDProcessor::loadUserPresetState (const juce::XmlElement& document, const juce::String& name)
+{
+    if (! document.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (document);
+
+    const juce::ScopedLock sl (settingsLock);
+    history.checkpoint();
+
+    {
+        const hlvd::UndoHistory::ScopedSuppress quiet (history);
+        for (auto* base : getParameters())
+        {
+            auto* p = dynamic_cast<juce::RangedAudioParameter*> (base);
+            if (p == nullptr)
+                continue;
+            const auto& id = p->getParameterID();
+            if (id == "bypass" || id == "trigger")
+                continue;
+
+            const auto child = tree.getChildWithProperty (idProperty, id);
+            const auto* stored = child.isValid() ? child.getPropertyPointer (paramValueProperty) : nullptr;
+            if (id == "seed" && stored == nullptr)
+                continue;
+
+            const float target =
+                stored != nullptr ? normalisedFromPlain (*p, (double) *stored) : p->getDefaultValue();
+            if (std::abs (p->getValue() - target) > 1.0e-7f)
+                setWithGesture (*p, target);
+        }
+    }
+
+    const int program = (int) tree.getProperty (programProperty, 0);
+    currentProgram = (program >= 0 && program < getNumPrograms()) ? program : 0;
+    userPresetName = name;
+    return true;
 }
 
 bool HLVDProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

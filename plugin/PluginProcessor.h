@@ -8,7 +8,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 /** The plug-in's audio processor: what the host creates, drives and asks for state and window. */
 class HLVDProcessor : public juce::AudioProcessor
@@ -50,7 +52,43 @@ public:
 
     /** Where the live settings came from: "user:<name>" or "program:<index>". */
     juce::String presetTag() const;
+
+    /** Restores the user preset name or the program from a tag; any other tag changes nothing. */
     void applyPresetTag (const juce::String& tag);
+
+    /** Makes an A/B slot live; the other slot's settings and undo history wait beside it. Message thread. */
+    void selectCompareSlot (Slot slot);
+
+    /** Copies slot A's settings onto slot B, as one undo step of B. Message thread. */
+    void copyAToB();
+
+    /** The "COMPARE" node the state carries: the active slot and the inactive slot's settings. */
+    juce::ValueTree writeCompare() const;
+
+    /** Restores the active slot and the inactive slot's settings from a "COMPARE" node. */
+    void readCompare (const juce::ValueTree& compare);
+
+    /** Factory program 0 plus the default seed, as one undo step. Message thread. */
+    void resetToDefaults();
+
+    /** The preset document of the current settings (no MIDI mappings); null when it cannot be made. */
+    std::unique_ptr<juce::XmlElement> userPresetXml();
+
+    /** Applies a preset document as one undo step and names the settings after `name`.
+        False when the document is not one of ours. Message thread. */
+    bool loadUserPresetState (const juce::XmlElement& document, const juce::String& name);
+
+    /** The user preset last loaded or saved; empty while a factory program is current. */
+    juce::String getUserPresetName() const;
+    void setUserPresetName (const juce::String& name);
+
+    Slot getCompareSlot() const noexcept { return compareSlot.load(); }
+
+    /** A copy of the inactive slot's settings; empty while that slot was never visited. */
+    hlvd::Snapshot getOtherSlot() const;
+
+    /** A copy of the inactive slot's undo state. */
+    hlvd::UndoHistory::Stacks getOtherStacks() const;
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return apvts; }
     DropoutEngine& getEngine() noexcept { return engine; }
@@ -67,6 +105,7 @@ private:
     void readHostPosition();
     double currentRate() const;
     void updateHeldNotes (const juce::MidiMessage& message);
+    void sanitiseParameterValues (juce::ValueTree& tree) const;
 
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState apvts;
@@ -77,10 +116,18 @@ private:
     int64_t samplePosition = 0;
     std::array<uint8_t, 16 * 128> heldNotes {};
     int32_t heldCount = 0;
-    int32_t currentProgram = 0;
+    // Atomic: the host may read the program on any thread while another one loads a program.
+    std::atomic<int32_t> currentProgram { 0 };
+    // The host may restore state or load a program on its own thread while the editor works on the
+    // message thread. settingsLock makes each whole-settings operation (undo, redo, program, reset,
+    // A/B, preset load, restore) atomic against the others and guards userPresetName; treeLock guards
+    // the MIDI mappings and their child in the parameter tree, so that saving the state never waits
+    // for an undo in progress. Order: settingsLock, treeLock, compareLock. The audio thread takes none.
+    juce::CriticalSection settingsLock;
+    juce::CriticalSection treeLock;
     hlvd::UndoHistory history;
     MidiLearnManager midiLearn;
-    Slot compareSlot = Slot::A;
+    std::atomic<Slot> compareSlot { Slot::A };
     hlvd::Snapshot otherSlot;
     hlvd::UndoHistory::Stacks otherStacks;
     juce::CriticalSection compareLock;

@@ -2,4 +2,11 @@ set(HLVD_PLUGIN_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ParametersTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AllocationTests.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetsTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UndoHistoryTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CompareTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiLearnTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetFileTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConcurrencyTests.cpp)

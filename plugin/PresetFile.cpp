@@ -1,0 +1,215 @@
+#include "plugin/PresetFile.h"
+
+#include "plugin/PluginProcessor.h"
+#include "plugin/UntrustedXml.h"
+
+namespace
+{
+constexpr const char* productID = "HalvaneDropout";
+constexpr const char* productName = "Halvane Dropout Effect";
+
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + file.getFileName() + "\"";
+}
+
+HLVDPresetFile::Result refused (HLVDPresetFile::Result result, const juce::String& message)
+{
+    result.ok = false;
+    result.message = message;
+    return result;
+}
+
+/** At most `limit` + 1 bytes of the file, so that a file grown since its size was read is still caught. */
+juce::MemoryBlock readAtMost (const juce::File& file, juce::int64 limit)
+{
+    juce::MemoryBlock data;
+    juce::FileInputStream in (file);
+    if (in.openedOk())
+        in.readIntoMemoryBlock (data, (size_t) limit + 1);
+    return data;
+}
+
+bool hasChildElements (const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+        if (!child->isTextElement())
+            return true;
+    return false;
+}
+
+bool hasUsableSetting (const juce::XmlElement& root)
+{
+    for (const auto* param : root.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto value = param->getStringAttribute ("value").trim();
+        if (param->getStringAttribute ("id").isNotEmpty() && param->hasAttribute ("value") &&
+            value.isNotEmpty() && value.containsOnly ("0123456789.-+eE"))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+juce::File HLVDPresetFile::defaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Brevmoor")
+        .getChildFile (productName)
+        .getChildFile ("Presets");
+}
+
+juce::File HLVDPresetFile::ensureDefaultFolder()
+{
+    const auto folder = defaultFolder();
+    folder.createDirectory();
+    return folder;
+}
+
+bool HLVDPresetFile::opensExtension (const juce::String& fileExtension)
+{
+    if (fileExtension.isEmpty())
+        return false;
+    for (const auto& entry : juce::StringArray::fromTokens (wildcards, ";", {}))
+        if (entry.substring (1).equalsIgnoreCase (fileExtension))
+            return true;
+    return false;
+}
+
+juce::File HLVDPresetFile::withExtension (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    const auto ext = file.getFileExtension();
+    if (ext.equalsIgnoreCase (extension))
+        return file;
+
+    const bool replaceable = ext.length() >= 2 && ext.length() <= 16 &&
+                             ext.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyz"
+                                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const auto base = replaceable ? file.getFileNameWithoutExtension() : file.getFileName();
+    // base has no separator, and base + extension is never "." or "..": the result stays in the folder.
+    return file.getSiblingFile (base + extension);
+}
+
+juce::String HLVDPresetFile::suggestedFileName (const juce::String& presetName)
+{
+    const auto tail =
+        presetName.contains (" / ") ? presetName.fromLastOccurrenceOf (" / ", false, false) : presetName;
+
+    auto name = juce::File::createLegalFileName (tail.trim());
+
+    // Beyond what the framework removes: control characters, and leading dots, so that a name can
+    // never be "." or ".." (which a folder's child lookup would follow upwards) nor a hidden file.
+    juce::String printable;
+    for (auto p = name.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c >= 0x20 && c != 0x7f)
+            printable += juce::String::charToString (c);
+    name = printable.trimCharactersAtStart (".").trim();
+
+    return name.isEmpty() ? juce::String (fallbackName) : name;
+}
+
+HLVDPresetFile::Result HLVDPresetFile::save (HLVDProcessor& processor, const juce::File& file)
+{
+    Result result;
+    result.file = withExtension (file);
+    if (result.file.getFullPathName().isEmpty())
+        return refused (result, "No file was chosen.");
+
+    auto document = processor.userPresetXml();
+    if (document == nullptr)
+        return refused (result, "The settings could not be read.");
+
+    const auto name = result.file.getFileNameWithoutExtension();
+    document->setAttribute ("product", productID);
+    document->setAttribute ("productName", productName);
+    document->setAttribute ("presetFormat", 1);
+    document->setAttribute ("presetName", name);
+
+    const auto folder = result.file.getParentDirectory();
+    if (!folder.isDirectory() && !folder.createDirectory())
+        return refused (result, "The folder " + folder.getFullPathName() + " could not be created.");
+
+    // writeTo goes through a temporary file renamed over the target, so a link in the target's place
+    // is replaced, never written through.
+    if (!document->writeTo (result.file, juce::XmlElement::TextFormat()))
+        return refused (result, "The preset could not be written to " + result.file.getFullPathName() +
+                                    ". Check that the folder is not read-only.");
+
+    processor.setUserPresetName (name);
+    result.ok = true;
+    return result;
+}
+
+HLVDPresetFile::Result HLVDPresetFile::check (const juce::File& file,
+                                              std::unique_ptr<juce::XmlElement>* parsed)
+{
+    Result result;
+    result.file = file;
+    const auto n = quoted (file);
+
+    if (!opensExtension (file.getFileExtension()))
+        return refused (result,
+                        n + " is not a Halvane Dropout Effect preset. Halvane Dropout Effect presets end in "
+                            ".halvanepreset.");
+
+    if (!file.existsAsFile())
+        return refused (result, n + " could not be found.");
+
+    const auto tooLarge = n + " is too large to be a preset, so it was not loaded.";
+    const auto size = file.getSize();
+    if (size <= 0)
+        return refused (result, n + " is empty, so it was not loaded.");
+    if (size > maxFileBytes)
+        return refused (result, tooLarge);
+
+    const auto data = readAtMost (file, maxFileBytes);
+    if ((juce::int64) data.getSize() > maxFileBytes)
+        return refused (result, tooLarge);
+
+    const auto damaged = n + " is damaged or incomplete, so it was not loaded.";
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    auto document = hlvd::parseUntrustedXml (text);
+    if (document == nullptr)
+        return refused (result, damaged);
+
+    // The parser recovers documents that were cut short; a preset must end where its root ends.
+    const auto tail = text.trimEnd();
+    if (!tail.endsWith ("</" + document->getTagName() + ">") &&
+        (hasChildElements (*document) || !tail.endsWith ("/>")))
+        return refused (result, damaged);
+
+    const bool ours = document->getTagName().equalsIgnoreCase (productID);
+    const auto product = document->getStringAttribute ("product");
+    if (!ours || (product.isNotEmpty() && product != productID))
+    {
+        const auto other =
+            document->hasAttribute ("productName") ? document->getStringAttribute ("productName") : product;
+        if (other.isNotEmpty())
+            return refused (result, n + " is a preset for " + other + ", so it was not loaded.");
+        return refused (result, n + " is not a Halvane Dropout Effect preset, so it was not loaded.");
+    }
+
+    if (!hasUsableSetting (*document))
+        return refused (result, n + " has no Halvane Dropout Effect settings in it, so it was not loaded.");
+
+    if (parsed != nullptr)
+        *parsed = std::move (document);
+    result.ok = true;
+    return result;
+}
+
+HLVDPresetFile::Result HLVDPresetFile::load (HLVDProcessor& processor, const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> document;
+    auto result = check (file, &document);
+    if (!result.ok)
+        return result;
+
+    if (!processor.loadUserPresetState (*document, file.getFileNameWithoutExtension()))
+        return refused (result,
+                        quoted (file) + " is not a Halvane Dropout Effect preset, so it was not loaded.");
+    return result;
+}

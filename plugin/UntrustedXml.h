@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace hlvd
+{
+/** Deepest element nesting accepted from outside; our own documents nest three levels. */
+inline constexpr int maxUntrustedXmlDepth = 32;
+
+/** Parses XML that came from outside the plug-in (a host's state, a preset file).
+
+    Refuses (returns null) a text with a document type declaration, whose entities the framework's
+    parser would expand without any limit (a self-referring entity recurses until the stack runs out),
+    and a text nested deeper than `maxUntrustedXmlDepth`, which the recursive parser, the element's
+    destructor and the value-tree conversion would otherwise follow to a stack overflow. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+} // namespace hlvd

@@ -1,0 +1,187 @@
+#include "PluginTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace plugintest;
+using Slot = HLVDProcessor::Slot;
+
+namespace
+{
+/** A few real saved states that differ in values, program, mappings and active slot. */
+std::vector<juce::MemoryBlock> makeStates()
+{
+    std::vector<juce::MemoryBlock> states;
+    for (int i = 0; i < 4; ++i)
+    {
+        HLVDProcessor source;
+        source.setCurrentProgram (3 + i * 4);
+        edit (source, "seed", (float) (100 + i));
+        auto& learn = source.getMidiLearn();
+        learn.startLearn();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + i, 0), 0);
+        learn.processMidi (midi);
+        learn.timerCallback();
+        learn.completeLearn (i % 2 == 0 ? "chance" : "damage");
+        if (i % 2 == 1)
+        {
+            source.selectCompareSlot (Slot::B);
+            edit (source, "mix", 0.5f);
+        }
+        states.push_back (saveState (source));
+    }
+    return states;
+}
+
+/** Runs `body` on its own thread until told to stop, counting rounds. */
+struct Worker
+{
+    template <typename Body>
+    explicit Worker (Body body)
+        : thread (
+              [this, body]
+              {
+                  for (int round = 0; !stop.load(); ++round)
+                  {
+                      body (round);
+                      rounds.fetch_add (1);
+                  }
+              })
+    {
+    }
+
+    ~Worker()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread thread;
+};
+} // namespace
+
+// The host restores state, loads programs and saves state on its own thread, and runs audio with
+// learned controllers, while the editor works the undo history, A/B and MIDI learn on the message
+// thread. Built with ThreadSanitizer this is the race check; built normally it checks that nothing
+// deadlocks and every state saved meanwhile is whole.
+TEST (Concurrency, HostThreadsAndTheEditorNeverRaceOrTearTheSettings)
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    const auto states = makeStates();
+    HLVDProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    auto& history = processor.getHistory();
+    auto& learn = processor.getMidiLearn();
+    const auto preset = juce::parseXML ("<HalvaneDropout program=\"9\"><PARAM id=\"chance\" value=\"0.66\"/>"
+                                        "</HalvaneDropout>");
+
+    std::atomic<int> brokenSaves{0};
+    {
+        Worker host (
+            [&] (int round)
+            {
+                const auto& state = states[(size_t) round % states.size()];
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+                processor.setCurrentProgram (round % 20);
+                const auto saved = saveState (processor);
+                const auto xml =
+                    juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+                const auto* compare = xml != nullptr ? xml->getChildByName ("COMPARE") : nullptr;
+                const auto* other = compare != nullptr ? compare->getChildByName ("OTHER") : nullptr;
+                if (compare == nullptr || (other != nullptr && other->getNumChildElements() != 13))
+                    brokenSaves.fetch_add (1);
+                juce::ignoreUnused (processor.getCurrentProgram(), processor.getProgramName (round % 20));
+            });
+
+        Worker audio (
+            [&] (int round)
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                for (int cc = 20; cc < 24; ++cc)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, round % 128), cc);
+                processor.processBlock (buffer, midi);
+            });
+
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0;; ++round)
+        {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if ((elapsed > std::chrono::milliseconds (1500) && host.rounds > 50 && audio.rounds > 50) ||
+                elapsed > std::chrono::seconds (60))
+                break;
+
+            edit (processor, "chance", (float) (round % 10) / 10.0f);
+            switch (round % 12)
+            {
+                case 0:
+                    history.undo();
+                    break;
+                case 1:
+                    history.redo();
+                    break;
+                case 2:
+                    processor.selectCompareSlot (round % 24 < 12 ? Slot::B : Slot::A);
+                    break;
+                case 3:
+                    processor.copyAToB();
+                    break;
+                case 4:
+                    processor.resetToDefaults();
+                    break;
+                case 5:
+                    processor.loadUserPresetState (*preset, "Concurrent");
+                    break;
+                case 6:
+                    learn.startLearn();
+                    break;
+                case 7:
+                    learn.completeLearn ("noise");
+                    break;
+                case 8:
+                    learn.removeMapping ("chance");
+                    break;
+                case 9:
+                    learn.clearAllMappings();
+                    break;
+                case 10:
+                    processor.setCurrentProgram (round % 20);
+                    break;
+                default:
+                    juce::ignoreUnused (processor.userPresetXml());
+                    break;
+            }
+            learn.timerCallback();
+            juce::ignoreUnused (history.canUndo(), history.canRedo(), processor.presetTag(),
+                                processor.getUserPresetName(), processor.getCompareSlot(),
+                                learn.getMappings());
+            EXPECT_LE (history.stacks.undo.size(), (size_t) history.capacity);
+        }
+
+        EXPECT_GT (host.rounds.load(), 50);
+        EXPECT_GT (audio.rounds.load(), 50);
+    }
+
+    EXPECT_EQ (brokenSaves.load(), 0);
+    for (auto* p : processor.getParameters())
+    {
+        EXPECT_TRUE (std::isfinite (p->getValue()));
+        EXPECT_GE (p->getValue(), 0.0f);
+        EXPECT_LE (p->getValue(), 1.0f);
+    }
+
+    // Once the threads are gone a restore is exact again.
+    loadState (processor, states[1]);
+    HLVDProcessor reference;
+    loadState (reference, states[1]);
+    EXPECT_EQ (values (processor), values (reference));
+    EXPECT_EQ (saveState (processor), saveState (reference));
+}

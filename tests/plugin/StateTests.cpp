@@ -1,0 +1,274 @@
+#include "PluginTestSupport.h"
+
+using namespace plugintest;
+using Slot = HLVDProcessor::Slot;
+
+namespace
+{
+juce::MemoryBlock envelope (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** Every parameter away from its default, a program, two mappings, and B visited and different. */
+void makeBusy (HLVDProcessor& p)
+{
+    p.setCurrentProgram (7);
+    const std::pair<const char*, float> settings[] = {
+        {"chance", 0.61f}, {"length", 333.0f}, {"damage", 0.12f}, {"mix", 0.77f},    {"type", 4.0f},
+        {"trigger", 1.0f}, {"grid", 2.0f},     {"stereo", 1.0f},  {"seed", 4242.0f}, {"input", -3.5f},
+        {"output", 7.25f}, {"bypass", 1.0f},   {"noise", 0.05f},
+    };
+    for (const auto& [id, value] : settings)
+        edit (p, id, value);
+
+    auto& learn = p.getMidiLearn();
+    for (const auto& [cc, id] : {std::pair{21, "mix"}, {22, "chance"}})
+    {
+        learn.startLearn();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, cc, 0), 0);
+        learn.processMidi (midi);
+        learn.timerCallback();
+        learn.completeLearn (id);
+    }
+
+    p.selectCompareSlot (Slot::B);
+    edit (p, "damage", 0.93f);
+    p.setUserPresetName ("On B");
+    p.selectCompareSlot (Slot::A);
+}
+
+struct StateTest : ::testing::Test
+{
+    HLVDProcessor processor;
+};
+} // namespace
+
+TEST_F (StateTest, RoundTripBringsEverythingBackWithEmptyUndoHistories)
+{
+    makeBusy (processor);
+    const auto saved = saveState (processor);
+
+    HLVDProcessor fresh;
+    edit (fresh, "chance", 0.2f); // something to forget
+    fresh.selectCompareSlot (Slot::B);
+    edit (fresh, "chance", 0.3f);
+    loadState (fresh, saved);
+
+    EXPECT_EQ (values (fresh), values (processor));
+    EXPECT_EQ (fresh.getCurrentProgram(), 7);
+    EXPECT_EQ (fresh.getCompareSlot(), Slot::A);
+    EXPECT_EQ (fresh.getOtherSlot(), processor.getOtherSlot());
+    EXPECT_EQ (fresh.getOtherSlot().tag, "user:On B");
+
+    const auto asTuples = [] (const std::vector<MidiLearnManager::Mapping>& ms)
+    {
+        std::vector<std::tuple<int, int, juce::String>> t;
+        for (const auto& m : ms)
+            t.emplace_back (m.cc, m.channel, m.paramID);
+        return t;
+    };
+    EXPECT_EQ (asTuples (fresh.getMidiLearn().getMappings()),
+               asTuples (processor.getMidiLearn().getMappings()));
+    EXPECT_EQ (fresh.getMidiLearn().getMappings().size(), 2u);
+
+    const auto& stacks = fresh.getHistory().stacks;
+    EXPECT_TRUE (stacks.undo.empty() && stacks.redo.empty() && stacks.now.isEmpty());
+    const auto other = fresh.getOtherStacks();
+    EXPECT_TRUE (other.undo.empty() && other.redo.empty() && other.now.isEmpty());
+
+    fresh.selectCompareSlot (Slot::B);
+    EXPECT_FLOAT_EQ (plain (fresh, "damage"), 0.93f);
+    EXPECT_EQ (fresh.getUserPresetName(), "On B");
+}
+
+TEST_F (StateTest, SavingTheRestoredStateGivesTheSameBytes)
+{
+    makeBusy (processor);
+    const auto first = saveState (processor);
+
+    HLVDProcessor fresh;
+    loadState (fresh, first);
+    EXPECT_EQ (saveState (fresh), first);
+
+    HLVDProcessor plainDefaults;
+    const auto untouched = saveState (plainDefaults);
+    HLVDProcessor other;
+    loadState (other, untouched);
+    EXPECT_EQ (saveState (other), untouched);
+}
+
+TEST_F (StateTest, AStateSavedOnBRestoresWithBLive)
+{
+    edit (processor, "chance", 0.9f);
+    processor.selectCompareSlot (Slot::B);
+    edit (processor, "chance", 0.1f);
+    const auto a = processor.getOtherSlot();
+
+    HLVDProcessor fresh;
+    loadState (fresh, saveState (processor));
+    EXPECT_EQ (fresh.getCompareSlot(), Slot::B);
+    EXPECT_FLOAT_EQ (plain (fresh, "chance"), 0.1f);
+    EXPECT_EQ (fresh.getOtherSlot(), a);
+
+    fresh.selectCompareSlot (Slot::A);
+    EXPECT_FLOAT_EQ (plain (fresh, "chance"), 0.9f);
+}
+
+TEST_F (StateTest, TheStoredDocumentHasProgramParametersMappingsAndCompareLast)
+{
+    processor.setCurrentProgram (3);
+    auto xml = xmlOf (saveState (processor));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "HalvaneDropout");
+    EXPECT_EQ (xml->getIntAttribute ("program", -1), 3);
+    auto* compare = xml->getChildElement (xml->getNumChildElements() - 1);
+    ASSERT_TRUE (compare->hasTagName ("COMPARE"));
+    EXPECT_EQ (compare->getStringAttribute ("active"), "A");
+    EXPECT_EQ (compare->getNumChildElements(), 0) << "B never visited";
+    EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS"), nullptr);
+
+    auto* length = xml->getChildByAttribute ("id", "length");
+    ASSERT_NE (length, nullptr);
+    EXPECT_NEAR (length->getDoubleAttribute ("value"), 100.0, 1.0e-3) << "plain values";
+
+    processor.selectCompareSlot (Slot::B);
+    processor.getMidiLearn().clearAllMappings();
+    xml = xmlOf (saveState (processor));
+    compare = xml->getChildByName ("COMPARE");
+    ASSERT_NE (compare, nullptr);
+    EXPECT_EQ (compare->getStringAttribute ("active"), "B");
+    auto* other = compare->getChildElement (0);
+    ASSERT_NE (other, nullptr);
+    EXPECT_TRUE (other->hasTagName ("OTHER"));
+    EXPECT_EQ (other->getStringAttribute ("preset"), "program:3");
+    EXPECT_EQ (other->getNumChildElements(), HLVDParams::numParameters);
+    EXPECT_EQ (other->getChildElement (12)->getStringAttribute ("id"), "noise");
+    EXPECT_NE (xml->getChildByName ("MIDI_MAPPINGS"), nullptr);
+}
+
+TEST_F (StateTest, BlocksThatAreNotOurStateChangeNothing)
+{
+    makeBusy (processor);
+    const auto before = saveState (processor);
+    const auto beforeValues = values (processor);
+    const auto undoSteps = processor.getHistory().stacks.undo.size();
+
+    const auto good = saveState (processor);
+    juce::MemoryBlock wrongMagic (good);
+    static_cast<char*> (wrongMagic.getData())[0] ^= 0x55;
+    juce::MemoryBlock zeroLength (good);
+    static_cast<char*> (zeroLength.getData())[4] = 0;
+    static_cast<char*> (zeroLength.getData())[5] = 0;
+    static_cast<char*> (zeroLength.getData())[6] = 0;
+    static_cast<char*> (zeroLength.getData())[7] = 0;
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    } cases[] = {
+        {"another root tag",
+         envelope ("<OtherPlugin program=\"3\"><PARAM id=\"chance\" value=\"1\"/></OtherPlugin>")},
+        {"not XML", envelope ("this is not xml at all")},
+        {"shorter than nine bytes", juce::MemoryBlock (good.getData(), 8)},
+        {"wrong magic", wrongMagic},
+        {"declared length zero", zeroLength},
+        {"foreign bytes", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12)},
+        {"a document type",
+         envelope ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><HalvaneDropout program=\"&a;\"/>")},
+        {"nested too deep", envelope ("<HalvaneDropout>" + juce::String::repeatedString ("<a>", 5000) +
+                                      juce::String::repeatedString ("</a>", 5000) + "</HalvaneDropout>")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        loadState (processor, c.block);
+        EXPECT_EQ (values (processor), beforeValues);
+        EXPECT_EQ (processor.getHistory().stacks.undo.size(), undoSteps);
+        EXPECT_EQ (saveState (processor), before);
+    }
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (processor), before);
+}
+
+TEST_F (StateTest, TheRootTagIsMatchedIgnoringCaseAndKeepsOurType)
+{
+    loadState (
+        processor,
+        envelope ("<halvanedropout program=\"2\"><PARAM id=\"chance\" value=\"0.75\"/></halvanedropout>"));
+    EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.75f);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_EQ (xmlOf (saveState (processor))->getTagName(), "HalvaneDropout");
+}
+
+TEST_F (StateTest, TheProgramIsRestoredWithoutApplyingItsPreset)
+{
+    loadState (processor, envelope ("<HalvaneDropout program=\"25\"/>"));
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    loadState (processor,
+               envelope ("<HalvaneDropout program=\"7\"><PARAM id=\"type\" value=\"4\"/></HalvaneDropout>"));
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    EXPECT_EQ (plain (processor, "type"), 4.0f) << "the stored values win over CD Skip's";
+}
+
+TEST_F (StateTest, RestoringLeavesTheUserPresetNameAlone)
+{
+    const auto saved = saveState (processor);
+    processor.setUserPresetName ("Loaded From Disk");
+    loadState (processor, saved);
+    EXPECT_EQ (processor.getUserPresetName(), "Loaded From Disk");
+}
+
+TEST_F (StateTest, ValuesThatWouldHarmTheEngineAreMadeSafe)
+{
+    loadState (processor, envelope ("<HalvaneDropout>"
+                                    "<PARAM id=\"chance\" value=\"nan\"/>"
+                                    "<PARAM id=\"length\" value=\"-5\"/>"
+                                    "<PARAM id=\"output\" value=\"1e999\"/>"
+                                    "<PARAM id=\"mix\" value=\"0.25\"/>"
+                                    "<COMPARE active=\"A\"><OTHER preset=\"program:1\">"
+                                    "<P id=\"damage\" v=\"nan\"/><P id=\"noise\" v=\"7\"/></OTHER></COMPARE>"
+                                    "</HalvaneDropout>"));
+    const auto settings = processor.readSettings();
+    EXPECT_FLOAT_EQ (settings.chance, 0.35f);
+    EXPECT_FLOAT_EQ (settings.length, 20.0f);
+    EXPECT_FLOAT_EQ (settings.outputDb, 24.0f);
+    EXPECT_FLOAT_EQ (settings.mix, 0.25f);
+
+    const auto other = processor.getOtherSlot();
+    ASSERT_EQ (other.values.size(), (size_t) HLVDParams::numParameters);
+    EXPECT_FLOAT_EQ (other.values[2], param (processor, "damage").getDefaultValue());
+    EXPECT_EQ (other.values[12], 1.0f);
+}
+
+TEST_F (StateTest, OnlyTheFirstCompareCountsAndNoStaleOneIsSavedBack)
+{
+    loadState (processor,
+               envelope ("<HalvaneDropout><COMPARE active=\"B\"/><COMPARE active=\"A\"/></HalvaneDropout>"));
+    EXPECT_EQ (processor.getCompareSlot(), Slot::B);
+
+    processor.selectCompareSlot (Slot::A);
+    const auto xml = xmlOf (saveState (processor));
+    int compares = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("COMPARE"))
+    {
+        ++compares;
+        EXPECT_EQ (child->getStringAttribute ("active"), "A");
+    }
+    EXPECT_EQ (compares, 1);
+}
