@@ -17,17 +17,15 @@ const juce::File vst3Scanner { "/usr/lib/ardour7/ardour-vst3-scanner" };
 constexpr int sampleRate = 48000;
 constexpr int exportSeconds = 10;
 
-// Host-side settings, as normalised values. Noise and damage are off so the gaps are clean.
-constexpr float chance = 0.5f;
+// A factory program whose cuts are clean silence (no line damage, no noise), so gaps can be counted.
+const char* const programName = "Signal / Clean Cuts";
+constexpr float programChance = 0.35f;
 constexpr int seedValue = 77;
+
+// Set through the host on top of the program, as normalised values.
 const std::vector<std::pair<int, double>> settings = {
-    { 0, chance },                          // chance
-    { 2, 0.0 },                             // damage
-    { 3, 1.0 },                             // mix
-    { 4, 0.0 },                             // type Silence
     { 6, 0.0 },                             // grid off
     { 8, (seedValue - 1) / 9998.0 },        // seed
-    { 12, 0.0 },                            // noise
 };
 
 bool ardourAvailable()
@@ -173,6 +171,8 @@ juce::String luaPrelude (const juce::File& sessionDir)
       << "local function report(proc)\n"
       << "  local plug = proc:to_insert():plugin(0)\n"
       << "  print('HLVD plugin|' .. plug:name() .. '|' .. plug:maker())\n"
+      << "  local last = plug:last_preset()\n"
+      << "  print('HLVD program|' .. (last.valid and last.label or ''))\n"
       << "  for i = 0, plug:parameter_count() - 1 do\n"
       << "    if plug:parameter_is_input(i) then\n"
       << "      local v = ARDOUR.LuaAPI.get_processor_param(proc, i)\n"
@@ -200,6 +200,10 @@ juce::String createScript (const juce::File& sessionDir)
       << "proc:deactivate()\n"
       << "export('dry')\n"
       << "proc:activate()\n"
+      << "local plug = proc:to_insert():plugin(0)\n"
+      << "local program = plug:preset_by_label(\"" << programName << "\")\n"
+      << "assert(program, 'the factory program is not offered')\n"
+      << "assert(plug:load_preset(program), 'the program did not load')\n"
       << "settle()\n";
     for (const auto& [index, value] : settings)
         s << "assert(ARDOUR.LuaAPI.set_processor_param(proc, " << index << ", " << juce::String (value, 9) << "))\n";
@@ -327,12 +331,16 @@ TEST_F (ArdourSession, ExportDropsOutAtTheRateTheChancePromises)
     ASSERT_GT (level, 0.1f) << "the dummy input should deliver a steady signal";
     EXPECT_EQ (countGaps (dry.buffer, 0, level), 0);
 
-    // Free-running starts average 4 x chance per second while the line is open; 100 ms events
-    // keep it closed about a sixth of the time at this chance.
-    const double expected = 4.0 * chance * exportSeconds * (1.0 - 4.0 * chance * 0.1);
+    // The program's chance came through the host unchanged.
+    EXPECT_NEAR (reportedValues (create.output).at (0), programChance, 1e-6);
+
+    // Free-running starts average 4 x chance per second while the line is open, and each 100 ms
+    // event (on average) keeps it closed; the band leaves room for about two standard deviations.
+    const double rate = 4.0 * programChance;
+    const double expected = exportSeconds * rate / (1.0 + rate * 0.1);
     const int gaps = countGaps (wet.buffer, 0, level);
-    EXPECT_GE (gaps, (int) (0.5 * expected)) << gaps << " gaps";
-    EXPECT_LE (gaps, (int) (1.5 * expected)) << gaps << " gaps";
+    EXPECT_GE (gaps, (int) (0.4 * expected)) << gaps << " gaps";
+    EXPECT_LE (gaps, (int) (1.6 * expected)) << gaps << " gaps";
     EXPECT_EQ (countGaps (wet.buffer, 1, level), gaps) << "stereo is off: both channels drop together";
 }
 
@@ -362,6 +370,9 @@ TEST_F (ArdourSession, BypassedExportEqualsTheDrySignal)
 TEST_F (ArdourSession, ReloadedSessionRestoresParametersAndSound)
 {
     ASSERT_TRUE (reload.output.contains ("HLVD done|reload")) << reload.output;
+
+    EXPECT_EQ (reported (create.output, "program").at (0)[0], programName);
+    EXPECT_EQ (reported (reload.output, "program").at (0)[0], programName);
 
     const auto before = reportedValues (create.output);
     const auto after = reportedValues (reload.output);
