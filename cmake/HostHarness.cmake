@@ -11,12 +11,16 @@ target_compile_definitions(hlvd_hostkit PUBLIC
     JUCE_STANDALONE_APPLICATION=1)
 target_link_libraries(hlvd_hostkit
     PRIVATE
-        juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_audio_formats
     PUBLIC
         hlvd_juce_config
         juce::juce_recommended_config_flags)
+# Debian's JUCE takes libpng and libjpeg from the system and links them only into targets made by
+# juce_add_plugin and its kin; juce_graphics needs them here too.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(hlvd_hostkit PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 target_compile_definitions(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,COMPILE_DEFINITIONS>)
 target_include_directories(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,INCLUDE_DIRECTORIES>)
 
