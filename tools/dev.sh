@@ -50,8 +50,8 @@ case "${1:-}" in
         bundle="build-release/HalvaneDropout_artefacts/Release/VST3/Halvane Dropout Effect.vst3"
         mkdir -p out
         build-release/hlvd-host info "$bundle"
-        build-release/hlvd-host render "$bundle" --seconds 16 --bpm 120 \
-            --set chance=0.6 --set length=160 --set type=Stutter --set grid=1/8 \
+        build-release/hlvd-host render "$bundle" --demo-seconds 16 --bpm 120 \
+            --param chance=60 --param length=160 --param type=Stutter --param grid=1/8 --note 10:2 \
             -o out/halvane-demo.wav
         echo "dev.sh: the demo render is at $here/out/halvane-demo.wav"
         ;;
