@@ -77,6 +77,7 @@ Knob::Knob (const KitFonts& kitFonts, Finish finish, KnobSize size, const juce::
     , sizeClass (size)
 {
     knobTexts.title = title;
+    setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     setRotaryParameters (painter.startAngle, painter.endAngle, true);
     setMouseDragSensitivity (size == KnobSize::large ? 260 : (size == KnobSize::medium ? 220 : 160));
     setVelocityModeParameters (1.0, 1, 0.0, false);

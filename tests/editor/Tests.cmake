@@ -1,0 +1,14 @@
+# Editor tests: the widget kit painted into images; pictures land in <build>/pictures.
+hlvd_add_test_executable(editor_tests editor
+    ${PROJECT_SOURCE_DIR}/tests/editor/PaletteFontsTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/DrawTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/KeysTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/LedMeterTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/KnobTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/KnobPainterTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/LookAndFeelTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/ResourcesTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources)
+target_include_directories(editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(editor_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
