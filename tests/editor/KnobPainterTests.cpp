@@ -141,9 +141,21 @@ TEST (KnobPainter, StatesShowInTheRingsAndTheBody)
 
     tesselkit::State disabled;
     disabled.disabled = true;
-    disabled.hover = true;
     const auto enabledImage = draw (painter, 1.0f, 152, 1.0f);
     const auto disabledImage = draw (painter, 1.0f, 152, 1.0f, disabled);
+    auto hovered = disabled;
+    hovered.hover = true;
+    const auto hoveredImage = draw (painter, 1.0f, 152, 1.0f, hovered);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            differing += hoveredImage.getPixelAt (x, y) != disabledImage.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0); // no hover ring on a disabled knob
+    tesselkit::State hoverOnly;
+    hoverOnly.hover = true;
+    EXPECT_GT (kittest::distance (draw (painter, 1.0f, 152, 1.0f, hoverOnly).getPixelAt (100, 26),
+                                  enabledImage.getPixelAt (100, 26)),
+               4); // the ring at the outer radius, 74.1 above the centre
     // The pearl at 0.45 opacity, the arc in inkMuted.
     const auto pearl = enabledImage.getPixelAt (90, 45), dimPearl = disabledImage.getPixelAt (90, 45);
     EXPECT_NEAR (dimPearl.getBrightness(), 0.45f * pearl.getBrightness() + 0.55f * 0.07f, 0.05f);

@@ -223,12 +223,14 @@ TEST_F (Look, PictureOfAMenuAndATooltip)
             } kind;
             const char* text;
             bool active, highlighted, ticked, sub;
-        } rows[] = {{Row::header, "Factory", true, false, false, false},
-                    {Row::item, "Signal / Breaking Up", true, false, true, false},
-                    {Row::item, "Signal / Radio Fade", true, true, false, false},
-                    {Row::item, "Tape / Worn Loop", true, false, false, true},
-                    {Row::separator, "", true, false, false, false},
-                    {Row::item, "Load preset file", false, false, false, false}};
+            const char* shortcut;
+        } rows[] = {{Row::header, "Factory", true, false, false, false, ""},
+                    {Row::item, "Signal / Breaking Up", true, false, true, false, ""},
+                    {Row::item, "Signal / Radio Fade", true, true, false, false, ""},
+                    {Row::item, "Tape / Worn Loop", true, false, false, true, ""},
+                    {Row::separator, "", true, false, false, false, ""},
+                    {Row::item, "Undo", true, false, false, false, "Ctrl+Z"},
+                    {Row::item, "Load preset file", false, false, false, false, ""}};
 
         std::vector<std::pair<int, int>> heights;
         int total = 2 * look.getPopupMenuBorderSize();
@@ -259,7 +261,7 @@ TEST_F (Look, PictureOfAMenuAndATooltip)
                 }
                 else
                     look.drawPopupMenuItem (g, {0, y, w, ih}, r.kind == Row::separator, r.active,
-                                            r.highlighted, r.ticked, r.sub, r.text, r.sub ? "" : "", nullptr,
+                                            r.highlighted, r.ticked, r.sub, r.text, r.shortcut, nullptr,
                                             nullptr);
                 y += ih;
             }
