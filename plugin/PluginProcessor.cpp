@@ -25,6 +25,9 @@ enum RawIndex
     rawNoise
 };
 
+// The parameter tree's state type. Read from here, never from the tree, whose handle a host thread
+// may be replacing.
+const juce::Identifier stateType ("HalvaneDropout");
 const juce::Identifier programProperty ("program");
 const juce::Identifier compareType ("COMPARE");
 const juce::Identifier activeProperty ("active");
@@ -74,9 +77,14 @@ std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes
     if (declared <= 0 || declared > std::numeric_limits<int>::max())
         return {};
 
-    const auto length = (size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
-    return hlvd::parseUntrustedXml (
-        juce::String::fromUTF8 (static_cast<const char*> (juce::addBytesToPointer (data, 8)), (int) length));
+    const auto length = (int) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
+    const auto* text = static_cast<const char*> (juce::addBytesToPointer (data, 8));
+
+    // The framework's strings and its XML parser step over a broken UTF-8 sequence without looking
+    // for the end of the text and read past it; we only ever write valid UTF-8.
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+    return hlvd::parseUntrustedXml (juce::String::fromUTF8 (text, length));
 }
 } // namespace
 
@@ -89,7 +97,7 @@ juce::AudioProcessor::BusesProperties HLVDProcessor::makeBuses()
 
 HLVDProcessor::HLVDProcessor()
     : juce::AudioProcessor (makeBuses())
-    , apvts (*this, nullptr, "HalvaneDropout", HLVDParams::createLayout())
+    , apvts (*this, nullptr, stateType, HLVDParams::createLayout())
     , history (*this, 128, settingsLock)
     , midiLearn (apvts, treeLock)
 {
@@ -532,7 +540,7 @@ void HLVDProcessor::getStateInformation (juce::MemoryBlock& destData)
 void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = unwrapState (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -541,9 +549,9 @@ void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // The tag test ignores case; the tree keeps our own type all the same, so what we save next is
     // what we would have saved anyway.
-    if (tree.getType() != apvts.state.getType())
+    if (tree.getType() != stateType)
     {
-        juce::ValueTree renamed (apvts.state.getType());
+        juce::ValueTree renamed (stateType);
         renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
         tree = renamed;
     }
@@ -618,7 +626,7 @@ std::unique_ptr<juce::XmlElement> HLVDProcessor::userPresetXml()
 
 bool HLVDProcessor::loadUserPresetState (const juce::XmlElement& document, const juce::String& name)
 {
-    if (! document.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (! document.getTagName().equalsIgnoreCase (stateType.toString()))
         return false;
 
     const auto tree = juce::ValueTree::fromXml (document);

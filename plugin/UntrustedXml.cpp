@@ -1,5 +1,7 @@
 #include "plugin/UntrustedXml.h"
 
+#include <set>
+
 namespace hlvd
 {
 namespace
@@ -52,13 +54,40 @@ bool nestsDeeperThan (juce::String::CharPointerType p, int limit)
     }
     return false;
 }
+// An element that names one attribute twice is not well-formed XML. The framework's parser keeps
+// both; a value tree then reads the first while writing keeps the last, so such a document would not
+// even survive its own save.
+bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (!names.insert (element.getAttributeName (i)).second)
+            return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+    return false;
+}
+// A processing instruction anywhere but the leading XML declaration. Inside an element followed by
+// text, the framework's parser skips it, rolls back over it to read the text, and loops forever.
+bool hasLaterProcessingInstruction (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith ("<?"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") ||
+    if (text.containsIgnoreCase ("<!DOCTYPE") || hasLaterProcessingInstruction (text) ||
         nestsDeeperThan (text.getCharPointer(), maxUntrustedXmlDepth))
         return {};
-    return juce::parseXML (text);
+    auto document = juce::parseXML (text);
+    if (document != nullptr && hasRepeatedAttribute (*document))
+        return {};
+    return document;
 }
 } // namespace hlvd

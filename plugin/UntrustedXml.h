@@ -14,6 +14,8 @@ inline constexpr int maxUntrustedXmlDepth = 32;
     Refuses (returns null) a text with a document type declaration, whose entities the framework's
     parser would expand without any limit (a self-referring entity recurses until the stack runs out),
     and a text nested deeper than `maxUntrustedXmlDepth`, which the recursive parser, the element's
-    destructor and the value-tree conversion would otherwise follow to a stack overflow. */
+    destructor and the value-tree conversion would otherwise follow to a stack overflow. Also refuses
+    a processing instruction after the XML declaration, on which that parser can loop forever, and an
+    element that repeats an attribute, which is not well-formed. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 } // namespace hlvd

@@ -59,6 +59,18 @@ case "${1:-}" in
         install_packages
         tools/fetch-fonts.sh
         configure_and_build build-ci Debug -DHLVD_BUILD_BENCH=ON
+
+        # --- ThreadSanitizer step -------------------------------------------------------------
+        # A host thread restores state and loads programs while the editor works the undo history,
+        # A/B and MIDI learn. Builds only plugin_tests with gcc's TSan and fails on any report.
+        # Address randomisation is turned off for the run: TSan's fixed memory layout can clash
+        # with the high-entropy randomisation of newer kernels.
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHLVD_SANITIZE=thread
+        cmake --build build-tsan --target plugin_tests --parallel "$jobs"
+        TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
+            build-tsan/plugin_tests --gtest_filter='Concurrency.*'
+        # ---------------------------------------------------------------------------------------
+
         # In CI the DAW test must run, never skip.
         [[ -n "${CI:-}" ]] && export HLVD_REQUIRE_ARDOUR=1
         # Editor tests open windows: give them a display with a window manager.

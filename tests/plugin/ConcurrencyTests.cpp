@@ -163,7 +163,10 @@ TEST (Concurrency, HostThreadsAndTheEditorNeverRaceOrTearTheSettings)
             juce::ignoreUnused (history.canUndo(), history.canRedo(), processor.presetTag(),
                                 processor.getUserPresetName(), processor.getCompareSlot(),
                                 learn.getMappings());
-            EXPECT_LE (history.stacks.undo.size(), (size_t) history.capacity);
+            {
+                const juce::ScopedLock sl (history.lock); // the stacks are shared with the host thread
+                EXPECT_LE (history.stacks.undo.size(), (size_t) history.capacity);
+            }
         }
 
         EXPECT_GT (host.rounds.load(), 50);

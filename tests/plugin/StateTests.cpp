@@ -5,16 +5,22 @@ using Slot = HLVDProcessor::Slot;
 
 namespace
 {
-juce::MemoryBlock envelope (const juce::String& xmlText)
+/** The framework's envelope around any bytes, valid UTF-8 or not. */
+juce::MemoryBlock envelopeBytes (const std::string& bytes)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock envelope (const juce::String& xmlText)
+{
+    return envelopeBytes (xmlText.toStdString());
 }
 
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
@@ -190,6 +196,12 @@ TEST_F (StateTest, BlocksThatAreNotOurStateChangeNothing)
         {"foreign bytes", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12)},
         {"a document type",
          envelope ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]><HalvaneDropout program=\"&a;\"/>")},
+        {"a repeated attribute",
+         envelope ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\" value=\"40\"/></HalvaneDropout>")},
+        {"a processing instruction inside", envelope ("<HalvaneDropout><?x?>text</HalvaneDropout>")},
+        {"broken UTF-8",
+         envelopeBytes (std::string ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\xb5\"/>"
+                                     "</HalvaneDropout>"))},
         {"nested too deep", envelope ("<HalvaneDropout>" + juce::String::repeatedString ("<a>", 5000) +
                                       juce::String::repeatedString ("</a>", 5000) + "</HalvaneDropout>")},
     };
