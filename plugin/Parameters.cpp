@@ -8,12 +8,12 @@ namespace
 {
 juce::NormalisableRange<float> linearRange (float start, float end)
 {
-    return { start, end, 0.0f, 1.0f };
+    return {start, end, 0.0f, 1.0f};
 }
 
 juce::ParameterID idOf (int index)
 {
-    return { ids[index], 1 };
+    return {ids[index], 1};
 }
 
 juce::AudioParameterFloatAttributes percentAttributes()
@@ -65,21 +65,21 @@ juce::String lengthText (float ms)
 
 juce::NormalisableRange<float> lengthRange()
 {
-    return { minLengthMs, maxLengthMs,
-             [] (float start, float end, float p) { return start * std::pow (end / start, p); },
-             [] (float start, float end, float v) { return std::log (v / start) / std::log (end / start); },
-             [] (float start, float end, float v) { return juce::jlimit (start, end, v); } };
+    return {minLengthMs, maxLengthMs,
+            [] (float start, float end, float p) { return start * std::pow (end / start, p); },
+            [] (float start, float end, float v) { return std::log (v / start) / std::log (end / start); },
+            [] (float start, float end, float v) { return juce::jlimit (start, end, v); }};
 }
 
 const juce::StringArray& typeNames()
 {
-    static const juce::StringArray names { "SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE" };
+    static const juce::StringArray names{"SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE"};
     return names;
 }
 
 const juce::StringArray& gridNames()
 {
-    static const juce::StringArray names { "OFF", "1/8", "1/16" };
+    static const juce::StringArray names{"OFF", "1/8", "1/16"};
     return names;
 }
 
@@ -101,19 +101,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     layout.add (std::make_unique<AudioParameterFloat> (idOf (3), "Mix", linearRange (0.0f, 1.0f), 1.0f,
                                                        percentAttributes()));
     layout.add (std::make_unique<AudioParameterChoice> (
-        idOf (4), "Type", StringArray { "Silence", "Stutter", "Crush", "Warble", "Static", "Tape" }, defaultType));
+        idOf (4), "Type", StringArray{"Silence", "Stutter", "Crush", "Warble", "Static", "Tape"},
+        defaultType));
     layout.add (std::make_unique<AudioParameterBool> (idOf (5), "Trigger", false));
-    layout.add (std::make_unique<AudioParameterChoice> (idOf (6), "Grid", StringArray { "Off", "1/8", "1/16" },
+    layout.add (std::make_unique<AudioParameterChoice> (idOf (6), "Grid", StringArray{"Off", "1/8", "1/16"},
                                                         defaultGrid));
     layout.add (std::make_unique<AudioParameterBool> (idOf (7), "Stereo", false));
     layout.add (std::make_unique<AudioParameterInt> (idOf (8), "Seed", minSeed, maxSeed, defaultSeed));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (9), "Input", linearRange (-gainRangeDb, gainRangeDb),
-                                                       0.0f, decibelAttributes()));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (10), "Output", linearRange (-gainRangeDb, gainRangeDb),
-                                                       0.0f, decibelAttributes()));
+    layout.add (std::make_unique<AudioParameterFloat> (
+        idOf (9), "Input", linearRange (-gainRangeDb, gainRangeDb), 0.0f, decibelAttributes()));
+    layout.add (std::make_unique<AudioParameterFloat> (
+        idOf (10), "Output", linearRange (-gainRangeDb, gainRangeDb), 0.0f, decibelAttributes()));
     layout.add (std::make_unique<AudioParameterBool> (idOf (11), "Bypass", false));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (12), "Noise", linearRange (0.0f, 1.0f), defaultNoise,
-                                                       percentAttributes()));
+    layout.add (std::make_unique<AudioParameterFloat> (idOf (12), "Noise", linearRange (0.0f, 1.0f),
+                                                       defaultNoise, percentAttributes()));
     return layout;
 }
 } // namespace HLVDParams

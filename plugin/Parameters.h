@@ -20,12 +20,12 @@ inline constexpr float maxLengthMs = 1000.0f;
 inline constexpr float gainRangeDb = 24.0f;
 
 /** Parameter IDs in layout order, which is the host's order, the undo order and the A/B order. */
-inline constexpr const char* ids[] = { "chance", "length", "damage", "mix",    "type",   "trigger", "grid",
-                                       "stereo", "seed",   "input",  "output", "bypass", "noise" };
+inline constexpr const char* ids[] = {"chance", "length", "damage", "mix",    "type",   "trigger", "grid",
+                                      "stereo", "seed",   "input",  "output", "bypass", "noise"};
 inline constexpr int numParameters = 13;
 
 /** One grid step in quarter notes, indexed by the grid choice (Off is never read). */
-inline constexpr double gridQuarters[3] = { 0.0, 0.5, 0.25 };
+inline constexpr double gridQuarters[3] = {0.0, 0.5, 0.25};
 
 /** The layout the processor's parameter tree is built from. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

@@ -14,8 +14,8 @@
 
 namespace
 {
-const juce::File ardourLua { "/usr/bin/ardour7-lua" };
-const juce::File vst3Scanner { "/usr/lib/ardour7/ardour-vst3-scanner" };
+const juce::File ardourLua{"/usr/bin/ardour7-lua"};
+const juce::File vst3Scanner{"/usr/lib/ardour7/ardour-vst3-scanner"};
 constexpr int sampleRate = 48000;
 constexpr int exportSeconds = 10;
 
@@ -26,8 +26,8 @@ constexpr int seedValue = 77;
 
 // Set through the host on top of the program, as normalised values.
 const std::vector<std::pair<int, double>> settings = {
-    { 6, 0.0 },                             // grid off
-    { 8, (seedValue - 1) / 9998.0 },        // seed
+    {6, 0.0},                      // grid off
+    {8, (seedValue - 1) / 9998.0}, // seed
 };
 
 bool ardourAvailable()
@@ -46,13 +46,13 @@ RunResult run (const juce::StringArray& args, int timeoutMs)
 {
     juce::ChildProcess child;
     RunResult r;
-    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         r.output = "could not start " + args[0];
         return r;
     }
     r.output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish (timeoutMs))
+    if (!child.waitForProcessToFinish (timeoutMs))
     {
         child.kill();
         r.output << "\n(timed out)";
@@ -69,7 +69,8 @@ std::vector<juce::StringArray> reported (const juce::String& output, const juce:
     for (const auto& line : juce::StringArray::fromLines (output))
         if (line.startsWith ("HLVD " + key + "|"))
         {
-            auto fields = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("|", false, false), "|", "");
+            auto fields =
+                juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("|", false, false), "|", "");
             rows.push_back (fields);
         }
     return rows;
@@ -93,7 +94,8 @@ Audio readWav (const juce::File& file)
 {
     Audio a;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr)
         return a;
     a.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -107,7 +109,8 @@ void expectIdentical (const Audio& a, const Audio& b, int from = 0)
     ASSERT_EQ (a.buffer.getNumSamples(), b.buffer.getNumSamples());
     for (int ch = 0; ch < a.buffer.getNumChannels(); ++ch)
         for (int i = from; i < a.buffer.getNumSamples(); ++i)
-            ASSERT_EQ (a.buffer.getSample (ch, i), b.buffer.getSample (ch, i)) << "channel " << ch << " sample " << i;
+            ASSERT_EQ (a.buffer.getSample (ch, i), b.buffer.getSample (ch, i))
+                << "channel " << ch << " sample " << i;
 }
 
 /** The first sample from which both takes have been fully open for a millisecond, or -1. */
@@ -117,8 +120,8 @@ int firstCommonOpening (const juce::AudioBuffer<float>& a, const juce::AudioBuff
     int run = 0;
     for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
     {
-        const bool open = std::abs (a.getSample (0, i) - openLevel) < 1e-6f
-                          && std::abs (b.getSample (0, i) - openLevel) < 1e-6f;
+        const bool open = std::abs (a.getSample (0, i) - openLevel) < 1e-6f &&
+                          std::abs (b.getSample (0, i) - openLevel) < 1e-6f;
         run = open ? run + 1 : 0;
         if (run == minRun)
             return i + 1 - minRun;
@@ -194,7 +197,8 @@ juce::String luaPrelude (const juce::File& sessionDir)
       << "assert(backend, 'no dummy backend')\n"
       << "assert(backend:set_device_name(\"DC -6dBFS (+.5)\") == 0, 'no steady input')\n"
       << "local SESSION_DIR = " << sessionDir.getFullPathName().quoted() << "\n"
-      << "local OUT_DIR = " << sessionDir.getSiblingFile ("exports").getFullPathName().quoted() << "\n"
+      << "local OUT_DIR = " << sessionDir.getSiblingFile ("exports").getFullPathName().quoted()
+      << "\n"
       // Ardour 7.3 corrupts its heap when an export object goes, so the script keeps it and leaves
       // with os.exit once its work is done, without closing the session or tearing Lua down.
       << "local exporters = {}\n"
@@ -238,8 +242,10 @@ juce::String createScript (const juce::File& sessionDir)
       << "tl = Session:new_audio_track(2, 2, nil, 1, \"Line\", ARDOUR.PresentationInfo.max_order,"
          " ARDOUR.TrackMode.Normal, true, false)\n"
       << "track = tl:front()\n"
-      << "track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)\n"
-      << "proc = ARDOUR.LuaAPI.new_plugin(Session, \"Halvane Dropout Effect\", ARDOUR.PluginType.VST3, \"\")\n"
+      << "track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, "
+         "PBD.GroupControlDisposition.NoGroup)\n"
+      << "proc = ARDOUR.LuaAPI.new_plugin(Session, \"Halvane Dropout Effect\", ARDOUR.PluginType.VST3, "
+         "\"\")\n"
       << "assert(not proc:isnil(), 'plug-in not found')\n"
       << "assert(track:add_processor_by_index(proc, 0, nil, true) == 0, 'insert failed')\n"
       << "plug = proc:to_insert():plugin(0)\n"
@@ -248,7 +254,8 @@ juce::String createScript (const juce::File& sessionDir)
       << "assert(plug:load_preset(program), 'the program did not load')\n"
       << "settle()\n";
     for (const auto& [index, value] : settings)
-        s << "assert(ARDOUR.LuaAPI.set_processor_param(proc, " << index << ", " << juce::String (value, 9) << "))\n";
+        s << "assert(ARDOUR.LuaAPI.set_processor_param(proc, " << index << ", " << juce::String (value, 9)
+          << "))\n";
     s << "settle()\n"
       << "export('wet')\n"
       << "report(proc)\n"
@@ -267,8 +274,7 @@ juce::String takeScript (const juce::File& sessionDir, const juce::String& take,
       << "proc = route:nth_plugin(0)\n"
       << "assert(not proc:isnil(), 'plug-in missing after reload')\n"
       << "report(proc)\n"
-      << setup
-      << "settle()\n"
+      << setup << "settle()\n"
       << "export('" << take << "')\n"
       << "finish('" << take << "')\n";
     return s;
@@ -281,11 +287,11 @@ protected:
     static inline std::unique_ptr<juce::TemporaryFile> root;
     static inline juce::File home, sessionDir, exportsDir;
     static constexpr int maxAttempts = 5;
-    static inline RunResult scan, create, reload, bypassed, dry;
+    static inline RunResult scan, createRun, reloadRun, bypassedRun, dryRun;
 
     static void SetUpTestSuite()
     {
-        if (! ardourAvailable())
+        if (!ardourAvailable())
             return;
 
         // HLVD_DAW_KEEP=<folder> keeps the session, scripts and exports for a person to look at.
@@ -305,35 +311,39 @@ protected:
         bundle.getParentDirectory().createDirectory();
         source.copyDirectoryTo (bundle);
         const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2);
-        for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFilesAndDirectories))
             entry.getFile().setLastModificationTime (past);
 
         writeFloatExportPreset (home);
-        scan = ardour ({ "LD_LIBRARY_PATH=/usr/lib/ardour7", vst3Scanner.getFullPathName(), bundle.getFullPathName() });
+        scan = ardour (
+            {"LD_LIBRARY_PATH=/usr/lib/ardour7", vst3Scanner.getFullPathName(), bundle.getFullPathName()});
 
-        create = runScript ("create", createScript (sessionDir), [] { sessionDir.deleteRecursively(); });
-        reload = runScript ("reloaded", takeScript (sessionDir, "reloaded", {}));
-        bypassed = runScript ("bypassed", takeScript (sessionDir, "bypassed",
-                                                      "assert(ARDOUR.LuaAPI.set_processor_param(proc, 11, 1.0))\n"));
+        createRun = runScript ("create", createScript (sessionDir), [] { sessionDir.deleteRecursively(); });
+        reloadRun = runScript ("reloaded", takeScript (sessionDir, "reloaded", {}));
+        bypassedRun =
+            runScript ("bypassed", takeScript (sessionDir, "bypassed",
+                                               "assert(ARDOUR.LuaAPI.set_processor_param(proc, 11, 1.0))\n"));
         // The host passes the signal around a deactivated plug-in: the dry take of the same track.
-        dry = runScript ("dry", takeScript (sessionDir, "dry", "proc:deactivate()\n"));
+        dryRun = runScript ("dry", takeScript (sessionDir, "dry", "proc:deactivate()\n"));
 
-        std::cout << "Ardour runs needed: create " << create.attempts << ", reloaded " << reload.attempts
-                  << ", bypassed " << bypassed.attempts << ", dry " << dry.attempts << std::endl;
+        std::cout << "Ardour runs needed: create " << createRun.attempts << ", reloaded "
+                  << reloadRun.attempts << ", bypassed " << bypassedRun.attempts << ", dry "
+                  << dryRun.attempts << std::endl;
     }
 
     /** Runs a command with the suite's home folder and no display: the session tool is headless. */
     static RunResult ardour (juce::StringArray command)
     {
-        juce::StringArray full { "/usr/bin/env", "-u", "DISPLAY", "HOME=" + home.getFullPathName() };
+        juce::StringArray full{"/usr/bin/env", "-u", "DISPLAY", "HOME=" + home.getFullPathName()};
         full.addArray (command);
         return run (full, 300000);
     }
 
     /** Ardour 7.3's session tool dies now and then inside its own export code, also with no
         plug-in loaded at all, so a step that died before it reported its end is run again. */
-    static RunResult runScript (const juce::String& step, const juce::String& script,
-                                std::function<void()> beforeEachTry = [] {})
+    static RunResult runScript (
+        const juce::String& step, const juce::String& script, std::function<void()> beforeEachTry = [] {})
     {
         const auto file = home.getSiblingFile (step + ".lua");
         file.replaceWithText (script);
@@ -342,7 +352,7 @@ protected:
         {
             beforeEachTry();
             exportsDir.getChildFile (step + ".wav").deleteFile();
-            r = ardour ({ ardourLua.getFullPathName(), file.getFullPathName() });
+            r = ardour ({ardourLua.getFullPathName(), file.getFullPathName()});
             r.attempts = attempt;
             if (r.output.contains ("HLVD done|" + step))
                 break;
@@ -354,35 +364,38 @@ protected:
 
     void SetUp() override
     {
-        if (! ardourAvailable())
+        if (!ardourAvailable())
         {
             if (juce::SystemStats::getEnvironmentVariable ("HLVD_REQUIRE_ARDOUR", {}).isNotEmpty())
                 FAIL() << "Ardour 7 is required here but " << ardourLua.getFullPathName() << " is missing";
             GTEST_SKIP() << "Ardour 7 is not installed (package ardour): the DAW test does not run here";
         }
         ASSERT_TRUE (scan.output.contains ("Found Plugin: Halvane Dropout Effect")) << scan.output;
-        for (const auto* step : { &create, &reload, &bypassed, &dry })
+        for (const auto* step : {&createRun, &reloadRun, &bypassedRun, &dryRun})
             ASSERT_TRUE (step->output.contains ("HLVD done|")) << step->output;
     }
 
-    static Audio exported (const juce::String& name) { return readWav (exportsDir.getChildFile (name + ".wav")); }
+    static Audio exported (const juce::String& name)
+    {
+        return readWav (exportsDir.getChildFile (name + ".wav"));
+    }
 };
 } // namespace
 
 TEST_F (ArdourSession, ReportsTheNameMakerAndParametersInOrder)
 {
-    const auto plugin = reported (create.output, "plugin");
+    const auto plugin = reported (createRun.output, "plugin");
     ASSERT_EQ (plugin.size(), 1u);
     EXPECT_EQ (plugin[0][0], "Halvane Dropout Effect");
     EXPECT_EQ (plugin[0][1], "Brevmoor");
 
-    const juce::StringArray expected { "Chance", "Length", "Damage", "Mix",    "Type",   "Trigger", "Grid",
-                                       "Stereo", "Seed",   "Input",  "Output", "Bypass", "Noise" };
+    const juce::StringArray expected{"Chance", "Length", "Damage", "Mix",    "Type",   "Trigger", "Grid",
+                                     "Stereo", "Seed",   "Input",  "Output", "Bypass", "Noise"};
     juce::StringArray names;
-    for (const auto& row : reported (create.output, "param"))
+    for (const auto& row : reported (createRun.output, "param"))
         names.add (row[1]);
     // Ardour may list the host-only controller parameters after ours; ours come first, in order.
-    ASSERT_GE (names.size(), expected.size()) << create.output;
+    ASSERT_GE (names.size(), expected.size()) << createRun.output;
     names.removeRange (expected.size(), names.size());
     EXPECT_EQ (names, expected);
 }
@@ -399,7 +412,7 @@ TEST_F (ArdourSession, ExportDropsOutAtTheRateTheChancePromises)
     EXPECT_EQ (countGaps (dry.buffer, 0, level), 0);
 
     // The program's chance came through the host unchanged.
-    EXPECT_NEAR (reportedValues (create.output).at (0), programChance, 1e-6);
+    EXPECT_NEAR (reportedValues (createRun.output).at (0), programChance, 1e-6);
 
     // Free-running starts average 4 x chance per second while the line is open, and each 100 ms
     // event (on average) keeps it closed; the band leaves room for about two standard deviations.
@@ -421,11 +434,11 @@ TEST_F (ArdourSession, BypassedExportEqualsTheDrySignal)
 
 TEST_F (ArdourSession, ReloadedSessionRestoresParametersAndSound)
 {
-    EXPECT_EQ (reported (create.output, "program").at (0)[0], programName);
-    EXPECT_EQ (reported (reload.output, "program").at (0)[0], programName);
+    EXPECT_EQ (reported (createRun.output, "program").at (0)[0], programName);
+    EXPECT_EQ (reported (reloadRun.output, "program").at (0)[0], programName);
 
-    const auto before = reportedValues (create.output);
-    const auto after = reportedValues (reload.output);
+    const auto before = reportedValues (createRun.output);
+    const auto after = reportedValues (reloadRun.output);
     ASSERT_EQ (before.size(), after.size());
     for (const auto& [index, value] : before)
         EXPECT_NEAR (after.at (index), value, 1e-6) << "parameter " << index;

@@ -53,9 +53,11 @@ TEST (ProcessBlockAllocation, NothingIsAllocatedWhileSettingsChange)
         p->setValueNotifyingHost (random.nextFloat());
         midi.clear();
         if (block % 7 == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + block % 16, block % 128, (juce::uint8) 100), block % blockSize);
+            midi.addEvent (juce::MidiMessage::noteOn (1 + block % 16, block % 128, (juce::uint8) 100),
+                           block % blockSize);
         if (block % 11 == 0)
-            midi.addEvent (juce::MidiMessage::noteOff (1 + (block - 7) % 16, (block - 7) % 128), (block * 3) % blockSize);
+            midi.addEvent (juce::MidiMessage::noteOff (1 + (block - 7) % 16, (block - 7) % 128),
+                           (block * 3) % blockSize);
         if (block % 5 == 0)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, block % 120, block % 128), 17);
         if (block % 300 == 299)

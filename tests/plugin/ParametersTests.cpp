@@ -15,13 +15,13 @@ struct Expected
 
 // Host order; the state, undo snapshots and A/B data rely on it.
 const Expected layoutTable[] = {
-    { "chance", "Chance", "%", 0.0f, 1.0f, 0.35f },    { "length", "Length", "ms", 20.0f, 1000.0f, 100.0f },
-    { "damage", "Damage", "%", 0.0f, 1.0f, 0.4f },     { "mix", "Mix", "%", 0.0f, 1.0f, 1.0f },
-    { "type", "Type", "", 0.0f, 5.0f, 0.0f },          { "trigger", "Trigger", "", 0.0f, 1.0f, 0.0f },
-    { "grid", "Grid", "", 0.0f, 2.0f, 0.0f },          { "stereo", "Stereo", "", 0.0f, 1.0f, 0.0f },
-    { "seed", "Seed", "", 1.0f, 9999.0f, 1.0f },       { "input", "Input", "dB", -24.0f, 24.0f, 0.0f },
-    { "output", "Output", "dB", -24.0f, 24.0f, 0.0f }, { "bypass", "Bypass", "", 0.0f, 1.0f, 0.0f },
-    { "noise", "Noise", "%", 0.0f, 1.0f, 0.5f },
+    {"chance", "Chance", "%", 0.0f, 1.0f, 0.35f},    {"length", "Length", "ms", 20.0f, 1000.0f, 100.0f},
+    {"damage", "Damage", "%", 0.0f, 1.0f, 0.4f},     {"mix", "Mix", "%", 0.0f, 1.0f, 1.0f},
+    {"type", "Type", "", 0.0f, 5.0f, 0.0f},          {"trigger", "Trigger", "", 0.0f, 1.0f, 0.0f},
+    {"grid", "Grid", "", 0.0f, 2.0f, 0.0f},          {"stereo", "Stereo", "", 0.0f, 1.0f, 0.0f},
+    {"seed", "Seed", "", 1.0f, 9999.0f, 1.0f},       {"input", "Input", "dB", -24.0f, 24.0f, 0.0f},
+    {"output", "Output", "dB", -24.0f, 24.0f, 0.0f}, {"bypass", "Bypass", "", 0.0f, 1.0f, 0.0f},
+    {"noise", "Noise", "%", 0.0f, 1.0f, 0.5f},
 };
 
 struct ParametersTest : ::testing::Test
@@ -68,12 +68,12 @@ TEST_F (ParametersTest, LayoutMatchesTheHostTable)
 TEST_F (ParametersTest, ChoiceNamesAndEditorLabels)
 {
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("type")).choices,
-               (juce::StringArray { "Silence", "Stutter", "Crush", "Warble", "Static", "Tape" }));
+               (juce::StringArray{"Silence", "Stutter", "Crush", "Warble", "Static", "Tape"}));
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("grid")).choices,
-               (juce::StringArray { "Off", "1/8", "1/16" }));
+               (juce::StringArray{"Off", "1/8", "1/16"}));
     EXPECT_EQ (HLVDParams::typeNames(),
-               (juce::StringArray { "SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE" }));
-    EXPECT_EQ (HLVDParams::gridNames(), (juce::StringArray { "OFF", "1/8", "1/16" }));
+               (juce::StringArray{"SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE"}));
+    EXPECT_EQ (HLVDParams::gridNames(), (juce::StringArray{"OFF", "1/8", "1/16"}));
     EXPECT_EQ (&HLVDParams::typeNames(), &HLVDParams::typeNames());
     EXPECT_DOUBLE_EQ (HLVDParams::gridQuarters[1], 0.5);
     EXPECT_DOUBLE_EQ (HLVDParams::gridQuarters[2], 0.25);
@@ -99,14 +99,14 @@ TEST (ParameterTexts, ValueToText)
         float plain;
         const char* text;
     } cases[] = {
-        { percentText, 0.35f, "35 %" },          { percentText, 0.125f, "12 %" },
-        { percentText, 0.355f, "36 %" },         { percentText, 0.345f, "34 %" },
-        { percentText, 0.015f, "2 %" },          { percentText, 1.0f, "100 %" },
-        { millisecondsText, 99.6f, "100 ms" },   { millisecondsText, 100.5f, "100 ms" },
-        { millisecondsText, 1000.0f, "1000 ms" }, { decibelsText, 3.04f, "+3.0 dB" },
-        { decibelsText, -6.0f, "-6.0 dB" },      { decibelsText, 0.0f, "0.0 dB" },
-        { decibelsText, 0.05f, "+0.1 dB" },      { decibelsText, -0.05f, "-0.1 dB" },
-        { decibelsText, -24.0f, "-24.0 dB" },    { decibelsText, -0.04f, "0.0 dB" },
+        {percentText, 0.35f, "35 %"},           {percentText, 0.125f, "12 %"},
+        {percentText, 0.355f, "36 %"},          {percentText, 0.345f, "34 %"},
+        {percentText, 0.015f, "2 %"},           {percentText, 1.0f, "100 %"},
+        {millisecondsText, 99.6f, "100 ms"},    {millisecondsText, 100.5f, "100 ms"},
+        {millisecondsText, 1000.0f, "1000 ms"}, {decibelsText, 3.04f, "+3.0 dB"},
+        {decibelsText, -6.0f, "-6.0 dB"},       {decibelsText, 0.0f, "0.0 dB"},
+        {decibelsText, 0.05f, "+0.1 dB"},       {decibelsText, -0.05f, "-0.1 dB"},
+        {decibelsText, -24.0f, "-24.0 dB"},     {decibelsText, -0.04f, "0.0 dB"},
     };
     for (const auto& c : cases)
     {
@@ -123,10 +123,10 @@ TEST_F (ParametersTest, HostSeesTheTextsOfEachParameter)
         float plain;
         const char* text;
     } cases[] = {
-        { "chance", 0.35f, "35 %" }, { "length", 100.0f, "100 ms" }, { "damage", 0.5f, "50 %" },
-        { "mix", 1.0f, "100 %" },    { "type", 3.0f, "Warble" },     { "grid", 2.0f, "1/16" },
-        { "seed", 42.0f, "42" },     { "input", 6.0f, "+6.0 dB" },    { "output", -24.0f, "-24.0 dB" },
-        { "noise", 0.25f, "25 %" },
+        {"chance", 0.35f, "35 %"}, {"length", 100.0f, "100 ms"}, {"damage", 0.5f, "50 %"},
+        {"mix", 1.0f, "100 %"},    {"type", 3.0f, "Warble"},     {"grid", 2.0f, "1/16"},
+        {"seed", 42.0f, "42"},     {"input", 6.0f, "+6.0 dB"},   {"output", -24.0f, "-24.0 dB"},
+        {"noise", 0.25f, "25 %"},
     };
     for (const auto& c : cases)
     {
@@ -143,9 +143,9 @@ TEST_F (ParametersTest, TextToValue)
         const char* text;
         float plain;
     } cases[] = {
-        { "chance", "35", 0.35f },   { "chance", "35 %", 0.35f }, { "damage", "abc", 0.0f },
-        { "length", "250 ms", 250.0f }, { "input", "+3 dB", 3.0f },  { "output", "-6.5", -6.5f },
-        { "type", "Crush", 2.0f },   { "grid", "1/8", 1.0f },
+        {"chance", "35", 0.35f},      {"chance", "35 %", 0.35f}, {"damage", "abc", 0.0f},
+        {"length", "250 ms", 250.0f}, {"input", "+3 dB", 3.0f},  {"output", "-6.5", -6.5f},
+        {"type", "Crush", 2.0f},      {"grid", "1/8", 1.0f},
     };
     for (const auto& c : cases)
     {

@@ -20,9 +20,10 @@ public:
     std::vector<Piece> pieces;
 
 protected:
-    void renderPiece (juce::AudioBuffer<float>& piece, const DropoutSettings& settings, int pieceStart) override
+    void renderPiece (juce::AudioBuffer<float>& piece, const DropoutSettings& settings,
+                      int pieceStart) override
     {
-        pieces.push_back ({ pieceStart, piece.getNumSamples(), settings });
+        pieces.push_back ({pieceStart, piece.getNumSamples(), settings});
         HLVDProcessor::renderPiece (piece, settings, pieceStart);
     }
 };
@@ -41,7 +42,7 @@ struct BlockRoadTest : ::testing::Test
 
     RecordingProcessor processor;
     FixedPlayHead head;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer{2, blockSize};
 
     void SetUp() override
     {
@@ -61,7 +62,7 @@ struct BlockRoadTest : ::testing::Test
         processor.processBlock (buffer, copy);
     }
 
-    void run() { run (juce::MidiBuffer {}); }
+    void run() { run (juce::MidiBuffer{}); }
 
     void setParam (const char* id, float plain)
     {
@@ -103,12 +104,12 @@ using Triggers = std::vector<bool>;
 TEST_F (BlockRoadTest, BlockWithoutNotesIsOnePieceWithTheParameterTrigger)
 {
     run();
-    EXPECT_EQ (spans(), (Spans { { 0, blockSize } }));
-    EXPECT_EQ (triggers(), (Triggers { false }));
+    EXPECT_EQ (spans(), (Spans{{0, blockSize}}));
+    EXPECT_EQ (triggers(), (Triggers{false}));
 
     setParam ("trigger", 1.0f);
     run();
-    EXPECT_EQ (triggers(), (Triggers { true }));
+    EXPECT_EQ (triggers(), (Triggers{true}));
 }
 
 TEST_F (BlockRoadTest, NoteSplitsTheBlockAndForcesTheTrigger)
@@ -120,8 +121,8 @@ TEST_F (BlockRoadTest, NoteSplitsTheBlockAndForcesTheTrigger)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 10), 400); // not a split point
     run (midi);
 
-    EXPECT_EQ (spans(), (Spans { { 0, 100 }, { 100, 200 }, { 300, 212 } }));
-    EXPECT_EQ (triggers(), (Triggers { false, true, false }));
+    EXPECT_EQ (spans(), (Spans{{0, 100}, {100, 200}, {300, 212}}));
+    EXPECT_EQ (triggers(), (Triggers{false, true, false}));
 
     const auto& p = processor.pieces;
     EXPECT_EQ (p[1].settings.samplePosition, 96100);
@@ -135,11 +136,11 @@ TEST_F (BlockRoadTest, NoteOnAtSampleZeroForcesTheWholeBlock)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (3, 40, (juce::uint8) 90), 0);
     run (midi);
-    EXPECT_EQ (spans(), (Spans { { 0, blockSize } }));
-    EXPECT_EQ (triggers(), (Triggers { true }));
+    EXPECT_EQ (spans(), (Spans{{0, blockSize}}));
+    EXPECT_EQ (triggers(), (Triggers{true}));
 
     run(); // still held in the next block
-    EXPECT_EQ (triggers(), (Triggers { true }));
+    EXPECT_EQ (triggers(), (Triggers{true}));
 }
 
 TEST_F (BlockRoadTest, NoteReleaseRules)
@@ -150,27 +151,27 @@ TEST_F (BlockRoadTest, NoteReleaseRules)
         std::vector<juce::MidiMessage> messages;
         bool heldAfter;
     } cases[] = {
-        { "velocity-0 note-on releases",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage (0x90, 60, 0) },
-          false },
-        { "repeated note-on needs one note-off",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 60, (juce::uint8) 80),
-            juce::MidiMessage::noteOff (1, 60) },
-          false },
-        { "all-notes-off on another channel",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100),
-            juce::MidiMessage::allNotesOff (5) },
-          false },
-        { "all-sound-off",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::allSoundOff (9) },
-          false },
-        { "note-off of another note keeps the held one",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 61) },
-          true },
-        { "same note on another channel is another note",
-          { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100),
-            juce::MidiMessage::noteOff (1, 60) },
-          true },
+        {"velocity-0 note-on releases",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage (0x90, 60, 0)},
+         false},
+        {"repeated note-on needs one note-off",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+          juce::MidiMessage::noteOn (1, 60, (juce::uint8) 80), juce::MidiMessage::noteOff (1, 60)},
+         false},
+        {"all-notes-off on another channel",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+          juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100), juce::MidiMessage::allNotesOff (5)},
+         false},
+        {"all-sound-off",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::allSoundOff (9)},
+         false},
+        {"note-off of another note keeps the held one",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 61)},
+         true},
+        {"same note on another channel is another note",
+         {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+          juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 60)},
+         true},
     };
 
     for (const auto& c : cases)
@@ -183,7 +184,7 @@ TEST_F (BlockRoadTest, NoteReleaseRules)
             midi.addEvent (m, t += 10);
         run (midi);
         run();
-        EXPECT_EQ (triggers(), (Triggers { c.heldAfter }));
+        EXPECT_EQ (triggers(), (Triggers{c.heldAfter}));
     }
 }
 
@@ -192,10 +193,10 @@ TEST_F (BlockRoadTest, EventsBeyondTheBlockEndStillChangeTheHeldNotes)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 700);
     run (midi);
-    EXPECT_EQ (spans(), (Spans { { 0, blockSize } }));
-    EXPECT_EQ (triggers(), (Triggers { false }));
+    EXPECT_EQ (spans(), (Spans{{0, blockSize}}));
+    EXPECT_EQ (triggers(), (Triggers{false}));
     run();
-    EXPECT_EQ (triggers(), (Triggers { true }));
+    EXPECT_EQ (triggers(), (Triggers{true}));
 }
 
 TEST_F (BlockRoadTest, MalformedNoteNumberSplitsButHoldsNothing)
@@ -203,8 +204,8 @@ TEST_F (BlockRoadTest, MalformedNoteNumberSplitsButHoldsNothing)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage (0x9f, 200, 100), 50); // channel 16, note byte out of range
     run (midi);
-    EXPECT_EQ (spans(), (Spans { { 0, 50 }, { 50, 462 } }));
-    EXPECT_EQ (triggers(), (Triggers { false, false }));
+    EXPECT_EQ (spans(), (Spans{{0, 50}, {50, 462}}));
+    EXPECT_EQ (triggers(), (Triggers{false, false}));
 }
 
 TEST_F (BlockRoadTest, ReleaseResourcesClearsHeldNotes)
@@ -215,7 +216,7 @@ TEST_F (BlockRoadTest, ReleaseResourcesClearsHeldNotes)
     processor.releaseResources();
     processor.prepareToPlay (rate, blockSize);
     run();
-    EXPECT_EQ (triggers(), (Triggers { false }));
+    EXPECT_EQ (triggers(), (Triggers{false}));
 }
 
 TEST_F (BlockRoadTest, HostPositionRules)
@@ -296,11 +297,11 @@ TEST (ProcessorSettings, RawValuesAreClampedAndRounded)
         int DropoutSettings::*field;
         int expected;
     } cases[] = {
-        { "seed", 0.4f, &DropoutSettings::seed, 1 },      { "seed", 9999.6f, &DropoutSettings::seed, 9999 },
-        { "seed", -50.0f, &DropoutSettings::seed, 1 },    { "seed", 1e9f, &DropoutSettings::seed, 9999 },
-        { "type", 2.5f, &DropoutSettings::type, 3 },      { "type", 9.0f, &DropoutSettings::type, 5 },
-        { "type", -1.0f, &DropoutSettings::type, 0 },     { "grid", 1.5f, &DropoutSettings::grid, 2 },
-        { "grid", 7.0f, &DropoutSettings::grid, 2 },
+        {"seed", 0.4f, &DropoutSettings::seed, 1},   {"seed", 9999.6f, &DropoutSettings::seed, 9999},
+        {"seed", -50.0f, &DropoutSettings::seed, 1}, {"seed", 1e9f, &DropoutSettings::seed, 9999},
+        {"type", 2.5f, &DropoutSettings::type, 3},   {"type", 9.0f, &DropoutSettings::type, 5},
+        {"type", -1.0f, &DropoutSettings::type, 0},  {"grid", 1.5f, &DropoutSettings::grid, 2},
+        {"grid", 7.0f, &DropoutSettings::grid, 2},
     };
     for (const auto& c : cases)
     {
