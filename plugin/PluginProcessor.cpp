@@ -82,7 +82,7 @@ std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes
 
     // The framework's strings and its XML parser step over a broken UTF-8 sequence without looking
     // for the end of the text and read past it; we only ever write valid UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
+    if (! hlvd::isStrictUtf8 (text, length))
         return {};
     return hlvd::parseUntrustedXml (juce::String::fromUTF8 (text, length));
 }

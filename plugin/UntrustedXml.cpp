@@ -80,6 +80,41 @@ bool hasLaterProcessingInstruction (const juce::String& text)
 }
 } // namespace
 
+bool isStrictUtf8 (const char* data, int size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (data);
+    const auto* end = p + juce::jmax (0, size);
+    const auto continuation = [&] (int offset, unsigned char low = 0x80, unsigned char high = 0xbf)
+    { return p + offset < end && p[offset] >= low && p[offset] <= high; };
+
+    while (p < end && *p != 0)
+    {
+        const auto b = *p;
+        int length = 0;
+        if (b < 0x80)
+            length = 1;
+        else if (b >= 0xc2 && b <= 0xdf)
+            length = continuation (1) ? 2 : 0;
+        else if (b == 0xe0)
+            length = continuation (1, 0xa0) && continuation (2) ? 3 : 0;
+        else if (b == 0xed) // no surrogates
+            length = continuation (1, 0x80, 0x9f) && continuation (2) ? 3 : 0;
+        else if (b >= 0xe1 && b <= 0xef)
+            length = continuation (1) && continuation (2) ? 3 : 0;
+        else if (b == 0xf0)
+            length = continuation (1, 0x90) && continuation (2) && continuation (3) ? 4 : 0;
+        else if (b >= 0xf1 && b <= 0xf3)
+            length = continuation (1) && continuation (2) && continuation (3) ? 4 : 0;
+        else if (b == 0xf4) // nothing above U+10FFFF
+            length = continuation (1, 0x80, 0x8f) && continuation (2) && continuation (3) ? 4 : 0;
+
+        if (length == 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
     if (text.containsIgnoreCase ("<!DOCTYPE") || hasLaterProcessingInstruction (text) ||

@@ -18,4 +18,9 @@ inline constexpr int maxUntrustedXmlDepth = 32;
     a processing instruction after the XML declaration, on which that parser can loop forever, and an
     element that repeats an attribute, which is not well-formed. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+/** Whether `size` bytes (up to the first zero byte, as the framework reads them) are UTF-8 in its
+    shortest form, as RFC 3629 has it. The framework's own check lets overlong forms and surrogates
+    through, which its strings then decode one way and encode another. */
+bool isStrictUtf8 (const char* data, int size);
 } // namespace hlvd

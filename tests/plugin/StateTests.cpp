@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "plugin/UntrustedXml.h"
 
 using namespace plugintest;
 using Slot = HLVDProcessor::Slot;
@@ -283,4 +284,29 @@ TEST_F (StateTest, OnlyTheFirstCompareCountsAndNoStaleOneIsSavedBack)
         EXPECT_EQ (child->getStringAttribute ("active"), "A");
     }
     EXPECT_EQ (compares, 1);
+}
+
+TEST (UntrustedXml, OnlyShortestFormUtf8IsStrict)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool strict;
+    } cases[] = {
+        {"ASCII", "<a b=\"c\"/>", true},
+        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x9b", true},
+        {"text after a zero byte is not read", std::string ("ok\0\xff", 4), true},
+        {"a lone continuation byte", "\xb5", false},
+        {"a lead byte at the very end", "ab\xf0", false},
+        {"an overlong slash", "\xc0\xaf", false},
+        {"an overlong three-byte form", "\xe0\x80\xaf", false},
+        {"a surrogate", "\xed\xa0\x80", false},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (hlvd::isStrictUtf8 (c.bytes.data(), (int) c.bytes.size()), c.strict);
+    }
 }

@@ -175,3 +175,22 @@ TEST_F (UndoTest, ApplyCoversOnlyTheCommonLengthAndSendsOnlyDifferences)
     EXPECT_EQ (processor.getUserPresetName(), "Short");
     EXPECT_TRUE (stacks.undo.empty()); // its own gestures take no checkpoint
 }
+
+TEST_F (UndoTest, AGestureWhileAHostThreadHoldsTheSettingsNeitherWaitsNorRecords)
+{
+    juce::WaitableEvent held, editDone;
+    std::thread host (
+        [&]
+        {
+            const juce::ScopedLock sl (history.lock); // as a state restore would
+            held.signal();
+            editDone.wait (10000); // if the gesture waited for the lock, it records a step after this
+        });
+    held.wait();
+    edit (processor, "chance", 0.5f);
+    editDone.signal();
+    host.join();
+
+    EXPECT_TRUE (stacks.undo.empty());
+    EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.5f);
+}
