@@ -13,6 +13,7 @@ endfunction()
 include(${PROJECT_SOURCE_DIR}/tests/dsp/Sources.cmake)
 hlvd_add_test_executable(dsp_tests dsp ${HLVD_DSP_TEST_SOURCES})
 target_link_libraries(dsp_tests PRIVATE hlvd_dsp hlvd_juce_dsp GTest::gtest_main)
+target_include_directories(dsp_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 if(HLVD_BUILD_PLUGIN)
     include(${PROJECT_SOURCE_DIR}/tests/plugin/Sources.cmake)
