@@ -28,14 +28,14 @@ function(hlvd_add_fuzz_tool name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-hlvd_add_fuzz_tool(hlvd_fuzz_state ${PROJECT_SOURCE_DIR}/fuzz/StateFuzzer.cpp)
-hlvd_add_fuzz_tool(hlvd_fuzz_preset_check ${PROJECT_SOURCE_DIR}/fuzz/PresetCheckFuzzer.cpp)
+hlvd_add_fuzz_tool(hlvd_fuzz_state ${PROJECT_SOURCE_DIR}/tests/fuzz/StateFuzzer.cpp)
+hlvd_add_fuzz_tool(hlvd_fuzz_preset_check ${PROJECT_SOURCE_DIR}/tests/fuzz/PresetCheckFuzzer.cpp)
 foreach(target IN ITEMS hlvd_fuzz_state hlvd_fuzz_preset_check)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer,${HLVD_FUZZ_SANITIZERS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer,${HLVD_FUZZ_SANITIZERS})
 endforeach()
 
 # Writes the seed corpora (real saved states and preset files) into the given folders.
-hlvd_add_fuzz_tool(hlvd_fuzz_seeds ${PROJECT_SOURCE_DIR}/fuzz/MakeSeeds.cpp)
+hlvd_add_fuzz_tool(hlvd_fuzz_seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/MakeSeeds.cpp)
 target_compile_options(hlvd_fuzz_seeds PRIVATE -fsanitize=${HLVD_FUZZ_SANITIZERS})
 target_link_options(hlvd_fuzz_seeds PRIVATE -fsanitize=fuzzer-no-link,${HLVD_FUZZ_SANITIZERS})
