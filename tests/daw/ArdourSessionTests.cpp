@@ -160,22 +160,23 @@ void writeFloatExportPreset (const juce::File& home)
     const auto folder = home.getChildFile (".config/ardour7/export");
     folder.createDirectory();
 
-    juce::String format;
-    format << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           << "<ExportFormatSpecification name=\"Float WAV\" id=\"" << floatFormatId << "\" analyse=\"0\">\n"
-           << "  <Encoding id=\"F_WAV\" type=\"T_Sndfile\" extension=\"wav\" name=\"WAV\""
-              " has-sample-format=\"true\" channel-limit=\"256\"/>\n"
-           << "  <SampleRate rate=\"SR_Session\"/>\n"
-           << "  <SRCQuality quality=\"SRC_SincBest\"/>\n"
-           << "  <EncodingOptions>\n"
-           << "    <Option name=\"sample-format\" value=\"SF_Float\"/>\n"
-           << "    <Option name=\"dithering\" value=\"D_None\"/>\n"
-           << "    <Option name=\"tag-metadata\" value=\"false\"/>\n"
-           << "    <Option name=\"tag-support\" value=\"false\"/>\n"
-           << "    <Option name=\"broadcast-info\" value=\"false\"/>\n"
-           << "  </EncodingOptions>\n"
-           << "</ExportFormatSpecification>\n";
-    folder.getChildFile ("hlvd-float.format").replaceWithText (format);
+    // Ardour's own plain WAV format, turned into 32-bit float without dither or tags.
+    auto format = juce::parseXML (juce::File ("/usr/share/ardour7/export/WAV (tagged).format"));
+    if (format == nullptr)
+        return;
+    format->setAttribute ("id", floatFormatId);
+    format->setAttribute ("name", "Float WAV");
+    format->setAttribute ("analyse", "0");
+    const std::map<juce::String, juce::String> options{{"sample-format", "SF_Float"},
+                                                       {"dithering", "D_None"},
+                                                       {"tag-metadata", "false"},
+                                                       {"tag-support", "false"},
+                                                       {"broadcast-info", "false"}};
+    if (auto* encoding = format->getChildByName ("EncodingOptions"))
+        for (auto* option : encoding->getChildIterator())
+            if (const auto found = options.find (option->getStringAttribute ("name")); found != options.end())
+                option->setAttribute ("value", found->second);
+    format->writeTo (folder.getChildFile ("hlvd-float.format"));
 
     juce::String preset;
     preset << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
