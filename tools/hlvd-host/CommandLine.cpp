@@ -175,8 +175,12 @@ struct Parser
 
         NoteEvent event;
         const auto start = toDouble (fields[0]);
-        const auto length = fields.size() > 1 ? toDouble (fields[1]) : std::nullopt;
-        const auto number = fields.size() > 2 ? toInt (fields[2]) : std::optional<int>{60};
+        std::optional<double> length;
+        if (fields.size() > 1)
+            length = toDouble (fields[1]);
+        std::optional<int> number = 60;
+        if (fields.size() > 2)
+            number = toInt (fields[2]);
 
         if (fields.size() < 2 || fields.size() > 3 || !start || !length || !number || *start < 0.0 ||
             *length <= 0.0 || *number < 0 || *number > 127)
