@@ -1,7 +1,17 @@
 #pragma once
 
+#include <cstddef>
+
 namespace brevmoor::airwindows
 {
+
+/** A port's parameter: the name it shows and the 0..1 field that holds it. */
+template <typename Port>
+struct ParameterField
+{
+    const char* name;
+    float Port::*value;
+};
 
 /** Root of the VST2-style class shape the ported effects were written against. */
 class AudioEffect

@@ -169,63 +169,26 @@ void DarkNoise::processDoubleReplacing (double** inputs, double** outputs, int s
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<DarkNoise> DarkNoise::fields[4] = {
+    {"Freq", &DarkNoise::freq},
+    {"Dark", &DarkNoise::dark},
+    {"Output", &DarkNoise::output},
+    {"Dry/Wet", &DarkNoise::dryWet},
+};
+
 void DarkNoise::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            freq = value;
-            break;
-        case 1:
-            dark = value;
-            break;
-        case 2:
-            output = value;
-            break;
-        case 3:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float DarkNoise::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return freq;
-        case 1:
-            return dark;
-        case 2:
-            return output;
-        case 3:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void DarkNoise::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "Freq");
-            break;
-        case 1:
-            detail::writeText (text, "Dark");
-            break;
-        case 2:
-            detail::writeText (text, "Output");
-            break;
-        case 3:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void DarkNoise::getParameterDisplay (int index, char* text)

@@ -29,6 +29,8 @@ public:
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    static const ParameterField<DarkNoise> fields[4];
+
     struct Channel
     {
         Channel();

@@ -93,55 +93,25 @@ void DeRez3::processDoubleReplacing (double** inputs, double** outputs, int samp
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<DeRez3> DeRez3::fields[3] = {
+    {"Rate", &DeRez3::rate},
+    {"Rez", &DeRez3::rez},
+    {"Dry/Wet", &DeRez3::dryWet},
+};
+
 void DeRez3::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            rate = value;
-            break;
-        case 1:
-            rez = value;
-            break;
-        case 2:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float DeRez3::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return rate;
-        case 1:
-            return rez;
-        case 2:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void DeRez3::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "Rate");
-            break;
-        case 1:
-            detail::writeText (text, "Rez");
-            break;
-        case 2:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void DeRez3::getParameterDisplay (int index, char* text)

@@ -26,6 +26,8 @@ public:
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    static const ParameterField<DeRez3> fields[3];
+
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
 

@@ -159,71 +159,24 @@ void ElectroHat::processDoubleReplacing (double** inputs, double** outputs, int 
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<ElectroHat> ElectroHat::fields[5] = {
+    {"HiHat", &ElectroHat::hiHat},   {"Trim", &ElectroHat::trim},      {"Bright", &ElectroHat::bright},
+    {"Output", &ElectroHat::output}, {"Dry/Wet", &ElectroHat::dryWet},
+};
+
 void ElectroHat::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            hiHat = value;
-            break;
-        case 1:
-            trim = value;
-            break;
-        case 2:
-            bright = value;
-            break;
-        case 3:
-            output = value;
-            break;
-        case 4:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float ElectroHat::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return hiHat;
-        case 1:
-            return trim;
-        case 2:
-            return bright;
-        case 3:
-            return output;
-        case 4:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void ElectroHat::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "HiHat");
-            break;
-        case 1:
-            detail::writeText (text, "Trim");
-            break;
-        case 2:
-            detail::writeText (text, "Bright");
-            break;
-        case 3:
-            detail::writeText (text, "Output");
-            break;
-        case 4:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void ElectroHat::getParameterDisplay (int index, char* text)

@@ -95,55 +95,25 @@ void Flutter2::processDoubleReplacing (double** inputs, double** outputs, int sa
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<Flutter2> Flutter2::fields[3] = {
+    {"Flutter", &Flutter2::flutter},
+    {"Speed", &Flutter2::speedParam},
+    {"Dry/Wet", &Flutter2::dryWet},
+};
+
 void Flutter2::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            flutter = value;
-            break;
-        case 1:
-            speedParam = value;
-            break;
-        case 2:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float Flutter2::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return flutter;
-        case 1:
-            return speedParam;
-        case 2:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void Flutter2::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "Flutter");
-            break;
-        case 1:
-            detail::writeText (text, "Speed");
-            break;
-        case 2:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void Flutter2::getParameterDisplay (int index, char* text)

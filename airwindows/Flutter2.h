@@ -27,6 +27,8 @@ public:
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    static const ParameterField<Flutter2> fields[3];
+
     /** One channel's delay line and sweep. */
     struct Channel
     {

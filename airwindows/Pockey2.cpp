@@ -106,55 +106,25 @@ void Pockey2::processDoubleReplacing (double** inputs, double** outputs, int sam
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<Pockey2> Pockey2::fields[3] = {
+    {"DeFreq", &Pockey2::deFreq},
+    {"DeRez", &Pockey2::deRez},
+    {"Dry/Wet", &Pockey2::dryWet},
+};
+
 void Pockey2::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            deFreq = value;
-            break;
-        case 1:
-            deRez = value;
-            break;
-        case 2:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float Pockey2::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return deFreq;
-        case 1:
-            return deRez;
-        case 2:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void Pockey2::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "DeFreq");
-            break;
-        case 1:
-            detail::writeText (text, "DeRez");
-            break;
-        case 2:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void Pockey2::getParameterDisplay (int index, char* text)

@@ -25,6 +25,8 @@ public:
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    static const ParameterField<Pockey2> fields[3];
+
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "airwindows/AudioEffectX.h"
 #include "airwindows/Random.h"
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
@@ -97,6 +99,28 @@ inline void writeText (char* text, const char* source) noexcept
         text[i] = source[i];
     text[i] = 0;
     text[8] = 0;
+}
+
+/** The parameter operations of a port whose parameters are plain 0..1 fields; an index the port
+    does not have sets nothing, reads 0 and writes no name. */
+template <typename Port, std::size_t N>
+void setField (Port& port, const ParameterField<Port> (&fields)[N], int index, float value) noexcept
+{
+    if (index >= 0 && index < (int) N)
+        port.*(fields[index].value) = value;
+}
+
+template <typename Port, std::size_t N>
+float getField (const Port& port, const ParameterField<Port> (&fields)[N], int index) noexcept
+{
+    return index >= 0 && index < (int) N ? port.*(fields[index].value) : 0.0f;
+}
+
+template <typename Port, std::size_t N>
+void writeFieldName (const ParameterField<Port> (&fields)[N], int index, char* text) noexcept
+{
+    if (index >= 0 && index < (int) N)
+        writeText (text, fields[index].name);
 }
 
 /** The value with two decimals, cut to 8 characters. */

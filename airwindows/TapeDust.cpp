@@ -98,47 +98,24 @@ void TapeDust::processDoubleReplacing (double** inputs, double** outputs, int sa
     processBlock (inputs, outputs, sampleFrames);
 }
 
+const ParameterField<TapeDust> TapeDust::fields[2] = {
+    {"Dust", &TapeDust::dustParam},
+    {"Dry/Wet", &TapeDust::dryWet},
+};
+
 void TapeDust::setParameter (int index, float value)
 {
-    switch (index)
-    {
-        case 0:
-            dustParam = value;
-            break;
-        case 1:
-            dryWet = value;
-            break;
-        default:
-            break;
-    }
+    detail::setField (*this, fields, index, value);
 }
 
 float TapeDust::getParameter (int index)
 {
-    switch (index)
-    {
-        case 0:
-            return dustParam;
-        case 1:
-            return dryWet;
-        default:
-            return 0.0f;
-    }
+    return detail::getField (*this, fields, index);
 }
 
 void TapeDust::getParameterName (int index, char* text)
 {
-    switch (index)
-    {
-        case 0:
-            detail::writeText (text, "Dust");
-            break;
-        case 1:
-            detail::writeText (text, "Dry/Wet");
-            break;
-        default:
-            break;
-    }
+    detail::writeFieldName (fields, index, text);
 }
 
 void TapeDust::getParameterDisplay (int index, char* text)

@@ -27,6 +27,8 @@ public:
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    static const ParameterField<TapeDust> fields[2];
+
     using History = std::array<double, historyLength>;
 
     template <typename Sample>
