@@ -13,8 +13,9 @@ struct PresetFileTest : ::testing::Test
 
     void SetUp() override
     {
+        // CTest runs each test in its own process at the same time: every folder gets its own name.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("hlvd-preset-tests", "", false);
+                     .getChildFile ("hlvd-preset-tests-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
     }
 
