@@ -23,7 +23,7 @@ DarkNoise::Channel::Channel()
 }
 
 DarkNoise::DarkNoise()
-    : AudioEffectX (4)
+    : PortBase (4)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -175,21 +175,6 @@ const ParameterField<DarkNoise> DarkNoise::fields[4] = {
     {"Output", &DarkNoise::output},
     {"Dry/Wet", &DarkNoise::dryWet},
 };
-
-void DarkNoise::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float DarkNoise::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void DarkNoise::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void DarkNoise::getParameterDisplay (int index, char* text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace brevmoor::airwindows::fx_DarkNoise
 
 /** Noise from a running sum of randomly replaced table entries, darkened by a cascade of moving
     averages. Parameters: 0 Freq, 1 Dark, 2 Output, 3 Dry/Wet. */
-class DarkNoise final : public AudioEffectX
+class DarkNoise final : public PortBase<DarkNoise>
 {
 public:
     static constexpr const char* registryName = "DarkNoise";
@@ -23,12 +23,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<DarkNoise>;
     static const ParameterField<DarkNoise> fields[4];
 
     struct Channel

@@ -22,7 +22,7 @@ double interpolate (double p, double newest, double middle, double oldest) noexc
 } // namespace
 
 DeRez3::DeRez3()
-    : AudioEffectX (3)
+    : PortBase (3)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -98,21 +98,6 @@ const ParameterField<DeRez3> DeRez3::fields[3] = {
     {"Rez", &DeRez3::rez},
     {"Dry/Wet", &DeRez3::dryWet},
 };
-
-void DeRez3::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float DeRez3::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void DeRez3::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void DeRez3::getParameterDisplay (int index, char* text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <cstdint>
 
@@ -10,7 +10,7 @@ namespace brevmoor::airwindows::fx_DeRez3
 /** Sample-rate reduction with a smooth three-point interpolation and a rounding bit reduction; every
     setting ramps from the previous call's value to the new one across a call.
     Parameters: 0 Rate, 1 Rez, 2 Dry/Wet (0.5 adds full dry and full wet). */
-class DeRez3 final : public AudioEffectX
+class DeRez3 final : public PortBase<DeRez3>
 {
 public:
     static constexpr const char* registryName = "DeRez3";
@@ -20,12 +20,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<DeRez3>;
     static const ParameterField<DeRez3> fields[3];
 
     template <typename Sample>

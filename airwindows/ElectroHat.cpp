@@ -27,7 +27,7 @@ bool flips (int kind, std::int32_t older, std::int32_t newer) noexcept
 } // namespace
 
 ElectroHat::ElectroHat()
-    : AudioEffectX (5)
+    : PortBase (5)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -163,21 +163,6 @@ const ParameterField<ElectroHat> ElectroHat::fields[5] = {
     {"HiHat", &ElectroHat::hiHat},   {"Trim", &ElectroHat::trim},      {"Bright", &ElectroHat::bright},
     {"Output", &ElectroHat::output}, {"Dry/Wet", &ElectroHat::dryWet},
 };
-
-void ElectroHat::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float ElectroHat::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void ElectroHat::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void ElectroHat::getParameterDisplay (int index, char* text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ namespace brevmoor::airwindows::fx_ElectroHat
 
 /** A deterministic chaotic integer sequence turned into a bright hi-hat-like hash, scaled by the
     input's magnitude. Parameters: 0 HiHat (kit), 1 Trim, 2 Bright, 3 Output, 4 Dry/Wet. */
-class ElectroHat final : public AudioEffectX
+class ElectroHat final : public PortBase<ElectroHat>
 {
 public:
     static constexpr const char* registryName = "ElectroHat";
@@ -19,12 +19,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<ElectroHat>;
     static const ParameterField<ElectroHat> fields[5];
 
     template <typename Sample>

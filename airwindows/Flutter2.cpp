@@ -20,7 +20,7 @@ constexpr double maxDepth = 498.0;
 } // namespace
 
 Flutter2::Flutter2()
-    : AudioEffectX (3)
+    : PortBase (3)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -100,21 +100,6 @@ const ParameterField<Flutter2> Flutter2::fields[3] = {
     {"Speed", &Flutter2::speedParam},
     {"Dry/Wet", &Flutter2::dryWet},
 };
-
-void Flutter2::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float Flutter2::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void Flutter2::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void Flutter2::getParameterDisplay (int index, char* text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace brevmoor::airwindows::fx_Flutter2
 
 /** A delay whose length sweeps on a sine between 0 and twice the depth, each sweep cycle at a randomly
     varied speed. Parameters: 0 Flutter (depth), 1 Speed, 2 Dry/Wet. */
-class Flutter2 final : public AudioEffectX
+class Flutter2 final : public PortBase<Flutter2>
 {
 public:
     static constexpr const char* registryName = "Flutter2";
@@ -21,12 +21,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<Flutter2>;
     static const ParameterField<Flutter2> fields[3];
 
     /** One channel's delay line and sweep. */

@@ -48,7 +48,7 @@ double smooth (double q, double dry, double overall, double& lastDry, double& pr
 } // namespace
 
 Pockey2::Pockey2()
-    : AudioEffectX (3)
+    : PortBase (3)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -111,21 +111,6 @@ const ParameterField<Pockey2> Pockey2::fields[3] = {
     {"DeRez", &Pockey2::deRez},
     {"Dry/Wet", &Pockey2::dryWet},
 };
-
-void Pockey2::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float Pockey2::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void Pockey2::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void Pockey2::getParameterDisplay (int index, char* text)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ namespace brevmoor::airwindows::fx_Pockey2
 
 /** Logarithmic (mu-law-like) bit reduction with sample-and-hold decimation and a slew-dependent
     smoothing of the held steps. Parameters: 0 DeFreq, 1 DeRez (4..16 bits), 2 Dry/Wet. */
-class Pockey2 final : public AudioEffectX
+class Pockey2 final : public PortBase<Pockey2>
 {
 public:
     static constexpr const char* registryName = "Pockey2";
@@ -19,12 +19,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<Pockey2>;
     static const ParameterField<Pockey2> fields[3];
 
     template <typename Sample>

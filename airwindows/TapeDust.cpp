@@ -44,7 +44,7 @@ double dustSample (const History& history, double v, double dust, double base, d
 } // namespace
 
 TapeDust::TapeDust()
-    : AudioEffectX (2)
+    : PortBase (2)
 {
     rngL = detail::drawState();
     rngR = detail::drawState();
@@ -102,21 +102,6 @@ const ParameterField<TapeDust> TapeDust::fields[2] = {
     {"Dust", &TapeDust::dustParam},
     {"Dry/Wet", &TapeDust::dryWet},
 };
-
-void TapeDust::setParameter (int index, float value)
-{
-    detail::setField (*this, fields, index, value);
-}
-
-float TapeDust::getParameter (int index)
-{
-    return detail::getField (*this, fields, index);
-}
-
-void TapeDust::getParameterName (int index, char* text)
-{
-    detail::writeFieldName (fields, index, text);
-}
 
 void TapeDust::getParameterDisplay (int index, char* text)
 {

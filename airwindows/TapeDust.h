@@ -1,6 +1,6 @@
 #pragma once
 
-#include "airwindows/AudioEffectX.h"
+#include "airwindows/PortBase.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace brevmoor::airwindows::fx_TapeDust
 
 /** Signed random impulses of random size plus a random-length smoothing of the input. Draws two
     values per sample from the instance's generator. Parameters: 0 Dust, 1 Dry/Wet. */
-class TapeDust final : public AudioEffectX
+class TapeDust final : public PortBase<TapeDust>
 {
 public:
     static constexpr const char* registryName = "TapeDust";
@@ -21,12 +21,10 @@ public:
 
     void processReplacing (float** inputs, float** outputs, int sampleFrames) override;
     void processDoubleReplacing (double** inputs, double** outputs, int sampleFrames) override;
-    void setParameter (int index, float value) override;
-    float getParameter (int index) override;
-    void getParameterName (int index, char* text) override;
     void getParameterDisplay (int index, char* text) override;
 
 private:
+    friend class PortBase<TapeDust>;
     static const ParameterField<TapeDust> fields[2];
 
     using History = std::array<double, historyLength>;
