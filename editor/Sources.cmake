@@ -1,2 +1,2 @@
 set(HLVD_EDITOR_SOURCES
-    )
+    ${CMAKE_CURRENT_LIST_DIR}/NoticesOverlay.cpp)

@@ -1,2 +1,2 @@
 set(HLVD_UPDATE_SOURCES
-    )
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp)
