@@ -22,8 +22,7 @@ void runPostedMessages()
     }
 }
 
-/** Stands in for the editor: the kit's look and feel, the overlay as a hidden child over the whole
-    area, and a record of the keys that reach it. */
+/** Stands in for the editor: a scene behind the overlay, and a record of the keys that reach it. */
 struct Host : public juce::Component
 {
     bool keyPressed (const juce::KeyPress& key) override
