@@ -8,7 +8,14 @@ hlvd_add_test_executable(editor_tests editor
     ${PROJECT_SOURCE_DIR}/tests/editor/KnobPainterTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/LookAndFeelTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/ResourcesTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/NoticesOverlayTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/NoticesTextTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
-target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources)
+target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources hlvd_notices)
 target_include_directories(editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_compile_definitions(editor_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
+target_compile_definitions(editor_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures"
+    HLVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    HLVD_FONT_DIR="${HLVD_FONT_DIR}"
+    HLVD_VST3_SDK_DIR="${HLVD_VST3_SDK_DIR}"
+    HLVD_NOTICES_TOOL="$<TARGET_FILE:hlvd-notices>")
+add_dependencies(editor_tests hlvd-notices)
