@@ -344,9 +344,9 @@ void HLVDProcessor::setCurrentProgram (int index)
         HLVDPresets::apply (HLVDPresets::all()[(size_t) index], apvts);
     }
     // The host may not have heard the changes just made (see HostAnnouncer). A host that selected
-    // the program from its own thread is still inside its call to the program parameter, which
-    // takes the new number once this returns: only a change made on the message thread (the
-    // editor's) reports the program, or the report would race with that call.
+    // the program from another thread is still inside its call to the program parameter, which
+    // takes the new number once this returns; reporting the program from the message thread
+    // meanwhile would race with that call, so only a change made on the message thread reports it.
     hostAnnouncer.announce (changedSince (before), juce::MessageManager::existsAndIsCurrentThread());
 }
 

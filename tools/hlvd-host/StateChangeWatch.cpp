@@ -1,7 +1,5 @@
 #include "tools/hlvd-host/StateChangeWatch.h"
 
-#include <atomic>
-
 namespace hlvdhost
 {
 namespace
@@ -11,7 +9,7 @@ namespace
     fired, so has the dispatcher. */
 struct DispatcherRound : juce::Timer
 {
-    std::atomic<bool> fired{false};
+    bool fired = false;
 
     void timerCallback() override
     {
