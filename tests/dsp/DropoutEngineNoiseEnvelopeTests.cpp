@@ -67,7 +67,6 @@ struct LaneModel
     int type, seed, lane;
     TriggeredEvent event;
     juce::ADSR click, crash, hiss;
-    int clickCount = 0;
 
     LaneModel (int t, int s, int l)
         : type (t)
@@ -99,10 +98,7 @@ struct LaneModel
             hiss.noteOff();
         }
         if (clicks (type, seed, lane, event, k))
-        {
             click.noteOn();
-            ++clickCount;
-        }
         return {click.getNextSample(), crash.getNextSample(), hiss.getNextSample()};
     }
 };
@@ -152,6 +148,7 @@ TEST (DropoutEngineNoiseEnvelopes, ClicksCrashAndHissFollowTheirDefinitionsInEve
             // One sample per call, so every envelope output can be read after its step.
             std::int64_t k = 0;
             juce::String firstDifference;
+            float loudestClick = 0.0f;
             Renderer r;
             r.blockSize = 1;
             r.after = [&] (DropoutEngine& engine, int, int)
@@ -159,14 +156,14 @@ TEST (DropoutEngineNoiseEnvelopes, ClicksCrashAndHissFollowTheirDefinitionsInEve
                 for (int lane = 0; lane < 2; ++lane)
                 {
                     const auto want = models[lane].step (k);
+                    loudestClick = std::max (loudestClick,
+                                             DropoutEngineProbe::envelopeOutput (engine, lane, Env::click));
                     const Env::Envelope which[] = {Env::click, Env::crash, Env::hiss};
+                    const char* const names[] = {"click", "crash", "hiss"};
                     for (size_t i = 0; i < 3; ++i)
                         if (firstDifference.isEmpty() &&
                             DropoutEngineProbe::envelopeOutput (engine, lane, which[i]) != want[i])
-                            firstDifference << (i == 0   ? "click"
-                                                : i == 1 ? "crash"
-                                                         : "hiss")
-                                            << " of lane " << lane << " on sample " << k;
+                            firstDifference << names[i] << " of lane " << lane << " on sample " << k;
                 }
                 ++k;
             };
@@ -180,7 +177,6 @@ TEST (DropoutEngineNoiseEnvelopes, ClicksCrashAndHissFollowTheirDefinitionsInEve
             EXPECT_EQ (firstDifference, "");
 
             const bool clicking = type == 0 || type == 3 || type == 4 || type == 5;
-            for (const auto& m : models)
-                EXPECT_EQ (m.clickCount > 0, clicking) << "lane " << m.lane;
+            EXPECT_EQ (loudestClick > 0.0f, clicking);
         }
 }

@@ -147,7 +147,10 @@ struct HostSession
     bool ready() const { return plugin != nullptr && program != nullptr; }
 
     /** Moves the host's program parameter, as a host's program list or automation does. */
-    void select (int index) { program->setValueNotifyingHost ((float) index / 19.0f); }
+    void select (int index)
+    {
+        program->setValueNotifyingHost ((float) index / (float) (plugin->getNumPrograms() - 1));
+    }
 
     void selectOnHostThread (int index)
     {
