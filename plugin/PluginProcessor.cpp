@@ -100,6 +100,7 @@ HLVDProcessor::HLVDProcessor()
     , apvts (*this, nullptr, stateType, HLVDParams::createLayout())
     , history (*this, 128, settingsLock)
     , midiLearn (apvts, treeLock)
+    , hostAnnouncer (*this)
 {
     for (int i = 0; i < HLVDParams::numParameters; ++i)
         rawParams[(size_t) i] = apvts.getRawParameterValue (HLVDParams::ids[i]);
@@ -335,10 +336,18 @@ void HLVDProcessor::setCurrentProgram (int index)
     if (juce::MessageManager::existsAndIsCurrentThread())
         history.checkpoint();
 
-    const hlvd::UndoHistory::ScopedSuppress quiet (history);
-    currentProgram = index;
-    userPresetName.clear();
-    HLVDPresets::apply (HLVDPresets::all()[(size_t) index], apvts);
+    const auto before = parameterValues();
+    {
+        const hlvd::UndoHistory::ScopedSuppress quiet (history);
+        currentProgram = index;
+        userPresetName.clear();
+        HLVDPresets::apply (HLVDPresets::all()[(size_t) index], apvts);
+    }
+    // The host may not have heard the changes just made (see HostAnnouncer). A host that selected
+    // the program from another thread is still inside its call to the program parameter, which
+    // takes the new number once this returns; reporting the program from the message thread
+    // meanwhile would race with that call, so only a change made on the message thread reports it.
+    hostAnnouncer.announce (changedSince (before), juce::MessageManager::existsAndIsCurrentThread());
 }
 
 const juce::String HLVDProcessor::getProgramName (int index)
@@ -355,14 +364,37 @@ void HLVDProcessor::resetToDefaults()
     const juce::ScopedLock sl (settingsLock);
     history.checkpoint();
 
-    const hlvd::UndoHistory::ScopedSuppress quiet (history);
-    currentProgram = 0;
-    userPresetName.clear();
-    HLVDPresets::apply (HLVDPresets::all().front(), apvts);
+    const auto before = parameterValues();
+    {
+        const hlvd::UndoHistory::ScopedSuppress quiet (history);
+        currentProgram = 0;
+        userPresetName.clear();
+        HLVDPresets::apply (HLVDPresets::all().front(), apvts);
 
-    if (auto* seed = apvts.getParameter ("seed");
-        std::abs (seed->getValue() - seed->getDefaultValue()) > 1.0e-7f)
-        setWithGesture (*seed, seed->getDefaultValue());
+        if (auto* seed = apvts.getParameter ("seed");
+            std::abs (seed->getValue() - seed->getDefaultValue()) > 1.0e-7f)
+            setWithGesture (*seed, seed->getDefaultValue());
+    }
+    hostAnnouncer.announce (changedSince (before), true);
+}
+
+HLVDProcessor::ParameterValues HLVDProcessor::parameterValues() const
+{
+    ParameterValues values{};
+    const auto& params = getParameters();
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = params[(int) i]->getValue();
+    return values;
+}
+
+std::uint32_t HLVDProcessor::changedSince (const ParameterValues& before) const
+{
+    const auto now = parameterValues();
+    std::uint32_t bits = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!(now[i] == before[i]))
+            bits |= std::uint32_t{1} << i;
+    return bits;
 }
 
 juce::String HLVDProcessor::presetTag() const

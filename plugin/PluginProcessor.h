@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DropoutEngine.h"
+#include "plugin/HostAnnouncer.h"
 #include "plugin/MidiLearnManager.h"
 #include "plugin/Parameters.h"
 #include "plugin/UndoHistory.h"
@@ -107,6 +108,11 @@ private:
     void updateHeldNotes (const juce::MidiMessage& message);
     void sanitiseParameterValues (juce::ValueTree& tree) const;
 
+    using ParameterValues = std::array<float, HLVDParams::numParameters>;
+    ParameterValues parameterValues() const;
+    /** Bit i set for each parameter i whose value is no longer the one in `before`. */
+    std::uint32_t changedSince (const ParameterValues& before) const;
+
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState apvts;
     DropoutEngine engine;
@@ -132,6 +138,8 @@ private:
     hlvd::UndoHistory::Stacks otherStacks;
     juce::CriticalSection compareLock;
     std::array<std::atomic<float>*, HLVDParams::numParameters> rawParams {};
+    // Last, so that it is gone before anything it announces.
+    hlvd::HostAnnouncer hostAnnouncer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HLVDProcessor)
 };

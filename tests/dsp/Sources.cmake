@@ -8,4 +8,7 @@ set(HLVD_DSP_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineChainTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineArtefactTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineAllocationTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineNoiseEnvelopeTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineLifecycleTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineStartRateTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp)

@@ -8,5 +8,6 @@
 #include "tools/hlvd-host/PluginParameters.h"
 #include "tools/hlvd-host/PluginReport.h"
 #include "tools/hlvd-host/Renderer.h"
+#include "tools/hlvd-host/StateChangeWatch.h"
 #include "tools/hlvd-host/StateRoundTrip.h"
 #include "tools/hlvd-host/WavFiles.h"

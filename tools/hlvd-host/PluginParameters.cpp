@@ -1,5 +1,7 @@
 #include "tools/hlvd-host/PluginParameters.h"
 
+#include "tools/hlvd-host/StateChangeWatch.h"
+
 namespace hlvdhost
 {
 namespace
@@ -13,16 +15,17 @@ bool isProgramChangeParameter (juce::AudioProcessor& plugin, const juce::AudioPr
            parameter.getNumSteps() == plugin.getNumPrograms();
 }
 
-// JUCE 7.0.5's VST3 wrapper does not pass on the parameter changes a plug-in makes while it
-// switches programs at the host's request, so the host's values would stay those of before.
-// Restoring the plug-in's own state makes the host read every value back, as after loading a project.
-void resyncHostValues (juce::AudioPluginInstance& plugin)
+/** Selects a program through the host's program parameter. The plug-in tells the host about the
+    values it moved a moment later, from its own thread; an event loop would take them in as they
+    come, so this host waits for them before anything else reads or sets a value. */
+void selectProgram (juce::AudioPluginInstance& plugin, int program)
 {
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
+    const bool changes = plugin.getCurrentProgram() != program;
+    StateChangeWatch watch (plugin);
+    plugin.setCurrentProgram (program);
 
-    if (!state.isEmpty())
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    if (changes)
+        watch.waitForReport (2000);
 }
 } // namespace
 
@@ -82,8 +85,7 @@ ApplyResult applySettings (juce::AudioPluginInstance& plugin, const PluginSettin
                              ")";
             return result;
         }
-        plugin.setCurrentProgram (settings.program);
-        resyncHostValues (plugin);
+        selectProgram (plugin, settings.program);
         result.applied.push_back (
             {"Program", (float) settings.program, plugin.getProgramName (settings.program)});
     }

@@ -6,5 +6,6 @@ set(HLVD_HOSTKIT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PluginParameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginReport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateChangeWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StateRoundTrip.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WavFiles.cpp)
