@@ -82,6 +82,8 @@ public:
     const Release& getRelease() const { return release; }
     const juce::String& getProblemTitle() const { return problemTitle; }
     const juce::String& getProblemBody() const { return problemBody; }
+    /** Bytes of the current download received so far. */
+    int64_t getBytesDone() const { return bytesDone; }
     /** Full path of the verified installer; empty otherwise. */
     const juce::String& getDownloadedFile() const { return downloadedFile; }
     /** The card view, made on the first card shown; null before. */
