@@ -62,6 +62,8 @@ public:
 
     static std::optional<Json> parse (std::string_view bytes)
     {
+        if (bytes.empty())
+            return std::nullopt;
         JsonReader reader;
         if (!Sax::sax_parse (bytes.data(), bytes.data() + bytes.size(), &reader,
                              nlohmann::json::input_format_t::json, true, false))
