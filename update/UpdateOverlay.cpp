@@ -86,9 +86,9 @@ UpdateChecker::Overlay::~Overlay() = default;
 
 void UpdateChecker::Overlay::configure()
 {
-    const auto& release = checker.release;
-    const auto name = release.name.isNotEmpty() ? release.name : juce::String ("this plug-in");
-    const auto ver = release.version.toString();
+    const auto& shownRelease = checker.release;
+    const auto name = shownRelease.name.isNotEmpty() ? shownRelease.name : juce::String ("this plug-in");
+    const auto ver = shownRelease.version.toString();
     const auto& cur = checker.currentVersion;
 
     CardTexts t;
@@ -141,8 +141,8 @@ void UpdateChecker::Overlay::configure()
 
     titleLabel.setText (t.title, juce::dontSendNotification);
     bodyLabel.setText (t.body, juce::dontSendNotification);
-    notesEditor.setText (release.notes.isNotEmpty() ? release.notes : juce::String ("(No release notes.)"),
-                         false);
+    notesEditor.setText (
+        shownRelease.notes.isNotEmpty() ? shownRelease.notes : juce::String ("(No release notes.)"), false);
     primaryButton.setButtonText (t.primary);
     secondaryButton.setButtonText (t.secondary);
 
