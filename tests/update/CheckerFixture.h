@@ -127,6 +127,21 @@ protected:
         ASSERT_TRUE (waitFor (Card::available)) << checker->getProblemBody();
     }
 
+    /** Starts a download that the server holds after `stallAfter` bytes, and waits for the hold
+        without running the message loop, so what the worker posted so far is still queued. */
+    void startStalledDownload (size_t stallAfter)
+    {
+        const auto body = installerBytes (600000);
+        publish (listFor (body));
+        checker->checkNow();
+        ASSERT_TRUE (waitFor (Card::available));
+        serveInstaller (body, stallAfter);
+        checker->primaryClicked();
+        for (int i = 0; i < 3000 && !server.stalled(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_TRUE (server.stalled());
+    }
+
     bool waitFor (Card card)
     {
         return pumpUntil ([&] { return checker->getCard() == card; });

@@ -299,18 +299,9 @@ TEST_F (UpdateFlow, CancelDuringACheckStopsItAndNothingLaterChangesTheCard)
 
 TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
 {
-    const auto body = installerBytes (600000);
-    publish (listFor (body));
-    checker->checkNow();
-    ASSERT_TRUE (waitFor (Card::available));
-    serveInstaller (body, 3 * 65536 + 100);
-
-    checker->primaryClicked();
-    // Wait without running the message loop, so the progress already posted is still queued when
-    // the job stops.
-    for (int i = 0; i < 3000 && !server.stalled(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_TRUE (server.stalled());
+    // Three whole reads arrive before the hold, so at least one progress post is still queued
+    // when the job stops.
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (3 * 65536 + 100));
     EXPECT_EQ (productFolders().size(), 1);
 
     checker->dismiss();
@@ -323,15 +314,7 @@ TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
 
 TEST_F (UpdateFlow, ClosingTheWindowDuringADownloadStopsTheWorkerAndLeavesNoPartialFile)
 {
-    const auto body = installerBytes (600000);
-    publish (listFor (body));
-    checker->checkNow();
-    ASSERT_TRUE (waitFor (Card::available));
-    serveInstaller (body, 2 * 65536 + 100);
-    checker->primaryClicked();
-    for (int i = 0; i < 3000 && !server.stalled(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_TRUE (server.stalled());
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (2 * 65536 + 100));
 
     // The worker deletes its folder only on its way out, so a folder gone when the destructor
     // returns means the worker ended inside the wait, not that the wait gave up.
