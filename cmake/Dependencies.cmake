@@ -3,6 +3,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+find_package(nlohmann_json 3.10 REQUIRED) # the update list: an iterative parser for outside JSON
 
 if(HLVD_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -42,6 +42,7 @@ target_link_libraries(HalvaneDropout
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_cryptography
+        nlohmann_json::nlohmann_json
     PUBLIC
         hlvd_dsp
         hlvd_juce_config

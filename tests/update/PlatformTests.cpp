@@ -1,0 +1,160 @@
+#include "TestSigning.h"
+#include "update/Platform.h"
+#include "update/UpdateChecker.h"
+
+#include <gtest/gtest.h>
+
+using namespace brevmoor::update;
+
+TEST (Platform, NamesAndSuffixesFollowTheKey)
+{
+    const struct
+    {
+        const char *key, *name, *file;
+    } cases[] = {
+        {"mac-universal", "macOS", "HalvaneDropout-1.2.0.pkg"},
+        {"win-x64", "Windows", "HalvaneDropout-1.2.0-Setup.exe"},
+        {"linux-x64", "Linux", "HalvaneDropout-1.2.0.tar.gz"},
+        {"win-arm64", "Windows", "HalvaneDropout-1.2.0-Setup.exe"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_EQ (platformName (c.key), c.name);
+        EXPECT_EQ (installerFileName ("HalvaneDropout", *Version::parse ("01.2.0"), c.key), c.file);
+    }
+    EXPECT_EQ (thisPlatformKey(), "linux-x64");
+}
+
+TEST (Platform, ReadsTheSystemVersionFromItsName)
+{
+    const struct
+    {
+        const char* name;
+        const char* version; // null: unknown
+    } cases[] = {
+        {"Mac OSX 14.2", "14.2"},      {"Windows 10", "10"},       {"Windows 8.1", "8.1"},
+        {"Windows", nullptr},          {"Linux", nullptr},         {"", nullptr},
+        {"Mac OSX 14.2 beta", "14.2"}, {"Windows 10 1a", nullptr}, // the last word that begins with a digit
+                                                                   // decides, and it is no version
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto v = osVersionFromName (c.name);
+        ASSERT_EQ (v.has_value(), c.version != nullptr);
+        if (v)
+        {
+            EXPECT_EQ (v->toString(), c.version);
+        }
+    }
+}
+
+TEST (Platform, ManifestAddressMustBeHttpsOnItsOwnHost)
+{
+    EXPECT_TRUE (
+        UpdateChecker::urlAllowedForManifest ("https://download.brevmoor.com/updates/manifest.json", false));
+    EXPECT_TRUE (UpdateChecker::urlAllowedForManifest (
+        "https://Download.Brevmoor.com:443/updates/manifest.json", false));
+    EXPECT_FALSE (
+        UpdateChecker::urlAllowedForManifest ("http://download.brevmoor.com/updates/manifest.json", false));
+    EXPECT_FALSE (UpdateChecker::urlAllowedForManifest (
+        "https://download.brevmoor.com:8443/updates/manifest.json", false));
+    EXPECT_FALSE (UpdateChecker::urlAllowedForManifest (
+        "https://u@download.brevmoor.com/updates/manifest.json", false));
+    EXPECT_FALSE (UpdateChecker::urlAllowedForManifest ("http://127.0.0.1:9/updates/manifest.json", false));
+    EXPECT_TRUE (UpdateChecker::urlAllowedForManifest ("http://127.0.0.1:9/updates/manifest.json", true));
+    EXPECT_TRUE (UpdateChecker::Service::standard().listAddress.endsWith ("/updates/manifest.json"));
+    EXPECT_TRUE (
+        UpdateChecker::urlAllowedForManifest (UpdateChecker::Service::standard().listAddress, false));
+}
+
+TEST (Platform, Sha256IsStreamedOverTheWholeFile)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sha");
+    dir.createDirectory();
+    const auto abc = dir.getChildFile ("abc");
+    abc.replaceWithText ("abc");
+    EXPECT_EQ (sha256Of (abc), updatetest::kDigestOfAbc);
+
+    // Larger than one read, with a tail, so every piece counts.
+    juce::MemoryBlock big (3 * 65536 + 17);
+    for (size_t i = 0; i < big.getSize(); ++i)
+        big[i] = (char) (i * 7 + 3);
+    const auto bigFile = dir.getChildFile ("big");
+    bigFile.replaceWithData (big.getData(), big.getSize());
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256 (digest, static_cast<const unsigned char*> (big.getData()), big.getSize());
+    EXPECT_EQ (sha256Of (bigFile), juce::String::toHexString (digest, sizeof (digest), 0));
+
+    EXPECT_EQ (sha256Of (dir.getChildFile ("missing")), "");
+    dir.deleteRecursively();
+}
+
+TEST (Platform, DownloadFoldersAreNewAndDistinct)
+{
+    const auto a = makeDownloadFolder ("HalvaneDropout");
+    const auto b = makeDownloadFolder ("HalvaneDropout");
+    EXPECT_NE (a, b);
+    for (const auto& f : {a, b})
+    {
+        SCOPED_TRACE (f.getFullPathName());
+        EXPECT_TRUE (f.isDirectory());
+        EXPECT_EQ (f.getParentDirectory(), updatesFolder());
+        EXPECT_TRUE (f.getFileName().startsWith ("HalvaneDropout-"));
+        EXPECT_TRUE (
+            f.getFileName().fromFirstOccurrenceOf ("-", false, false).containsOnly ("0123456789abcdef"));
+        EXPECT_EQ (f.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+    EXPECT_EQ (updatesFolder().getFileName(), "Brevmoor Updates");
+    EXPECT_TRUE (updatesFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+    a.deleteRecursively();
+    b.deleteRecursively();
+}
+
+// The Linux hand-off opens the folder through xdg-open, passed as one argument and never through a
+// shell; a stand-in xdg-open on PATH records what it was given.
+TEST (Platform, LinuxHandOffRevealsTheFolderAndNeverRunsTheFile)
+{
+    const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto bin = tmp.getChildFile ("fake-bin");
+    bin.createDirectory();
+    const auto record = tmp.getChildFile ("xdg-open-args");
+    record.deleteFile();
+    const auto fake = bin.getChildFile ("xdg-open");
+    fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() +
+                              ".part'\nmv '" + record.getFullPathName() + ".part' '" +
+                              record.getFullPathName() + "'\n",
+                          false, false, "\n");
+    fake.setExecutePermission (true);
+
+    const auto folder = tmp.getChildFile ("a folder; $(touch pwned)");
+    folder.createDirectory();
+    const auto installer = folder.getChildFile ("HalvaneDropout-1.2.0.tar.gz");
+    installer.replaceWithText ("#!/bin/sh\ntouch '" + tmp.getChildFile ("ran").getFullPathName() + "'\n",
+                               false, false, "\n");
+    installer.setExecutePermission (true);
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    const auto error = launchInstaller (installer);
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    EXPECT_EQ (error, "");
+
+    for (int i = 0; i < 5000 && !record.existsAsFile(); i += 10)
+        juce::Thread::sleep (10);
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString());
+    EXPECT_EQ (lines[0], "1");
+    EXPECT_EQ (lines[1], folder.getFullPathName());
+    EXPECT_FALSE (tmp.getChildFile ("ran").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+
+    setenv ("PATH", tmp.getChildFile ("empty-path").getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (launchInstaller (installer), "Linux would not open the download folder");
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    bin.deleteRecursively();
+    folder.deleteRecursively();
+    record.deleteFile();
+}

@@ -1,0 +1,13 @@
+# Update checker tests: the signed list, the connection against a server the tests start on
+# 127.0.0.1, the checker's whole flow and its cards (pictures land in <build>/pictures).
+hlvd_add_test_executable(update_tests update
+    ${PROJECT_SOURCE_DIR}/tests/update/UpdateListTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/PlatformTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/ConnectionTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/UpdateCheckerTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/UpdateOverlayTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/LocalHttpServer.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/UpdateTestMain.cpp)
+target_link_libraries(update_tests PRIVATE hlvd_plugin_for_tests hlvd_resources nlohmann_json::nlohmann_json)
+target_include_directories(update_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(update_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")

@@ -1,0 +1,336 @@
+#include "CheckerFixture.h"
+
+using namespace brevmoor::update;
+using namespace updatetest;
+
+using UpdateFlow = CheckerFixture;
+
+TEST_F (UpdateFlow, GoesFromCheckToAVerifiedInstallerHandedToTheSystem)
+{
+    const auto body = installerBytes();
+    publish (listFor (body));
+    serveInstaller (body);
+
+    checker->checkNow();
+    EXPECT_EQ (checker->getCard(), Card::checking);
+    ASSERT_NE (checker->getOverlay(), nullptr);
+    EXPECT_EQ (checker->getOverlay()->getParentComponent(), &window);
+    EXPECT_TRUE (checker->getOverlay()->isVisible());
+    EXPECT_EQ (checker->getOverlay()->getBounds(), window.getLocalBounds());
+
+    ASSERT_TRUE (waitFor (Card::available)) << checker->getProblemBody();
+    EXPECT_EQ (checker->getRelease().name, "Halvane Dropout Effect");
+    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0");
+
+    checker->primaryClicked();
+    EXPECT_EQ (checker->getCard(), Card::downloading);
+    ASSERT_TRUE (waitFor (Card::readyToInstall)) << checker->getProblemBody();
+    EXPECT_EQ (server.hits (kInstallerPath), 1);
+    EXPECT_EQ (checker->getBytesDone(), (int64_t) body.size());
+
+    const juce::File file (checker->getDownloadedFile());
+    EXPECT_EQ (file.getFileName(), "HalvaneDropout-1.2.0.tar.gz");
+    EXPECT_EQ (file.getParentDirectory().getParentDirectory(), updatesFolder());
+    EXPECT_TRUE (contents (file) == body);
+    EXPECT_TRUE (launched.empty());
+
+    checker->primaryClicked();
+    EXPECT_EQ (checker->getCard(), Card::verifying);
+    ASSERT_TRUE (waitFor (Card::installerOpen)) << checker->getProblemBody();
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0], file);
+    EXPECT_EQ (
+        launchedDigests[0].toStdString(),
+        listFor (body)["products"]["HalvaneDropout"]["platforms"]["linux-x64"]["sha256"].get<std::string>());
+
+    checker->primaryClicked();
+    EXPECT_EQ (checker->getCard(), Card::hidden);
+    EXPECT_FALSE (checker->getOverlay()->isVisible());
+    EXPECT_TRUE (file.existsAsFile()); // kept until the next download of this product
+}
+
+TEST_F (UpdateFlow, EachVerdictShowsItsCard)
+{
+    const struct
+    {
+        const char* name;
+        const char* current;
+        std::function<void (Json&)> list;
+        std::function<void (UpdateChecker::Service&)> system;
+        Card card;
+        const char *title, *body;
+    } cases[] = {
+        {"same version", "1.2.0", [] (Json&) {}, [] (auto&) {}, Card::upToDate, "", ""},
+        {"newer build", "2.0", [] (Json&) {}, [] (auto&) {}, Card::upToDate, "", ""},
+        {"not listed", "1.0.0", [] (Json& p) { p["products"].erase ("HalvaneDropout"); }, [] (auto&) {},
+         Card::upToDate, "", ""},
+        {"no installer for Linux", "1.0.0",
+         [] (Json& p) { p["products"]["HalvaneDropout"]["platforms"].erase ("linux-x64"); }, [] (auto&) {},
+         Card::problem, "Version 1.2.0 is available",
+         "There is no installer for Linux in this update yet. Please get it from the download page."},
+        {"Windows without its installer", "1.0.0",
+         [] (Json& p) { p["products"]["HalvaneDropout"]["platforms"].erase ("win-x64"); },
+         [] (auto& s) { s.platformKey = "win-x64"; }, Card::problem, "Version 1.2.0 is available",
+         "There is no installer for Windows in this update yet. Please get it from the download page."},
+        {"macOS too old", "1.0.0", [] (Json&) {},
+         [] (auto& s)
+         {
+             s.platformKey = "mac-universal";
+             s.osVersion = Version::parse ("11.7");
+         },
+         Card::problem, "Version 1.2.0 needs a newer macOS",
+         "It needs macOS 12.0 or later, and this computer has 11.7. The version you have keeps working."},
+        {"macOS version unknown", "1.0.0", [] (Json&) {}, [] (auto& s) { s.platformKey = "mac-universal"; },
+         Card::available, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeChecker (c.current);
+        service (c.system);
+        auto payload = goodPayload();
+        c.list (payload);
+        publish (payload);
+        checker->checkNow();
+        ASSERT_TRUE (pumpUntil ([&] { return checker->getCard() != Card::checking; }));
+        EXPECT_EQ (checker->getCard(), c.card);
+        if (*c.title != 0)
+        {
+            EXPECT_EQ (checker->getProblemTitle(), c.title);
+            EXPECT_EQ (checker->getProblemBody(), c.body);
+        }
+    }
+}
+
+TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
+{
+    const auto tampered = [&]
+    {
+        auto e = Json::parse (envelope (key, goodPayload().dump()));
+        const TestKey other;
+        e["signature"] = base64 (sign (other, goodPayload().dump()));
+        return e.dump();
+    }();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> setUp;
+        const char* body;
+        int listRequests;
+    } cases[] = {
+        {"no list",
+         [&] {
+             server.route ("/updates/manifest.json", {404, "", {}});
+         },
+         "No answer from the update server (the update server answered 404). Check your internet connection "
+         "and try "
+         "again, or get the latest version from the download page.",
+         1},
+        {"a list signed by someone else",
+         [&] {
+             server.route ("/updates/manifest.json", {200, tampered, {}});
+         },
+         "The update information could not be verified (the update list's signature does not verify), so "
+         "nothing "
+         "was downloaded. Please get the latest version from the download page.",
+         1},
+        {"a redirect",
+         [&] {
+             server.route ("/updates/manifest.json", {301, "", {"Location: " + server.url ("/x")}});
+         },
+         "No answer from the update server (the update server answered 301). Check your internet connection "
+         "and try "
+         "again, or get the latest version from the download page.",
+         1},
+        {"an address that is not https",
+         [&]
+         {
+             service (
+                 [&] (auto& s)
+                 {
+                     s.listAddress = "http://download.brevmoor.com/updates/manifest.json";
+                     s.allowHttpLocal = false;
+                 });
+         },
+         "No answer from the update server (the update address is not https). Check your internet connection "
+         "and "
+         "try again, or get the latest version from the download page.",
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeChecker ("1.0.0");
+        c.setUp();
+        const int before = server.hits ("/updates/manifest.json");
+        checker->checkNow();
+        ASSERT_TRUE (waitFor (Card::problem));
+        EXPECT_EQ (checker->getProblemTitle(), "Couldn't check for updates");
+        EXPECT_EQ (checker->getProblemBody(), c.body);
+        EXPECT_EQ (server.hits ("/updates/manifest.json") - before, c.listRequests);
+        EXPECT_EQ (server.hits ("/x"), 0);
+
+        pages.clear();
+        checker->primaryClicked();
+        EXPECT_EQ (pages, std::vector<juce::String>{"https://www.brevmoor.com/"});
+        EXPECT_EQ (checker->getCard(), Card::hidden);
+    }
+}
+
+TEST_F (UpdateFlow, AnUnparsableBuildVersionStopsBeforeAnyRequest)
+{
+    makeChecker ("1.0-dev");
+    checker->checkNow();
+    EXPECT_EQ (checker->getCard(), Card::problem);
+    EXPECT_EQ (checker->getProblemTitle(), "Couldn't check for updates");
+    EXPECT_EQ (checker->getProblemBody(), "This build's version (1.0-dev) is not a version number.");
+    pumpFor (100);
+    EXPECT_EQ (server.hits ("/updates/manifest.json"), 0);
+}
+
+TEST_F (UpdateFlow, ADownloadThatDoesNotMatchIsDeletedAndNeverOpened)
+{
+    const auto body = installerBytes();
+    publish (listFor (body));
+    auto wrong = body;
+    wrong[1000] ^= 1;
+    serveInstaller (wrong);
+    checker->checkNow();
+    ASSERT_TRUE (waitFor (Card::available));
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "The download could not be verified");
+    EXPECT_EQ (
+        checker->getProblemBody(),
+        "It did not match the signed update information, so it was deleted and not opened. Try again, or get "
+        "the installer from the download page.");
+    EXPECT_TRUE (productFolders().isEmpty());
+    EXPECT_TRUE (checker->getDownloadedFile().isEmpty());
+    EXPECT_TRUE (launched.empty());
+
+    // After a later failure the release's own page opens.
+    checker->primaryClicked();
+    EXPECT_EQ (pages, std::vector<juce::String>{"https://www.brevmoor.com/halvane"});
+}
+
+TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
+{
+    const auto body = installerBytes (5000);
+    publish (listFor (body));
+    checker->checkNow();
+    ASSERT_TRUE (waitFor (Card::available));
+    serveInstaller (body.substr (0, 1000));
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
+    EXPECT_EQ (checker->getProblemBody(),
+               "The update could not be downloaded (the download stopped part way (1000 of 5000 bytes)). "
+               "Nothing was "
+               "installed. Try again, or get the installer from the download page.");
+    EXPECT_TRUE (productFolders().isEmpty());
+    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
+}
+
+TEST_F (UpdateFlow, AnInstallerChangedOnDiskIsDeletedInsteadOfOpened)
+{
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall));
+    const juce::File file (checker->getDownloadedFile());
+    file.appendText ("tampered");
+
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "The download could not be verified");
+    EXPECT_FALSE (file.getParentDirectory().exists());
+    EXPECT_TRUE (checker->getDownloadedFile().isEmpty());
+    EXPECT_TRUE (launched.empty());
+}
+
+TEST_F (UpdateFlow, AnInstallerThatWouldNotOpenStaysOnDisk)
+{
+    launchError = "Linux would not open the download folder";
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall));
+    const auto path = checker->getDownloadedFile();
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "The installer didn't open");
+    EXPECT_EQ (checker->getProblemBody(),
+               "Linux would not open the download folder. It is saved at " + path +
+                   " -- you can open it from there, or get it from the download page.");
+    EXPECT_TRUE (juce::File (path).existsAsFile());
+}
+
+TEST_F (UpdateFlow, ANewDownloadClearsEveryEarlierFolderOfTheProduct)
+{
+    const auto earlier = makeDownloadFolder ("HalvaneDropout");
+    earlier.getChildFile ("HalvaneDropout-1.1.0.tar.gz").replaceWithText ("verified last week");
+    const auto other = makeDownloadFolder ("OtherProduct");
+
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall));
+    EXPECT_FALSE (earlier.exists());
+    EXPECT_TRUE (other.isDirectory());
+    EXPECT_EQ (productFolders().size(), 1);
+}
+
+TEST_F (UpdateFlow, CancelDuringACheckStopsItAndNothingLaterChangesTheCard)
+{
+    LocalHttpServer::Route slow{200, envelope (key, goodPayload().dump()), {}};
+    slow.stallAfter = 10;
+    server.route ("/updates/manifest.json", slow);
+
+    checker->checkNow();
+    ASSERT_TRUE (pumpUntil ([&] { return server.stalled(); }));
+    checker->checkNow(); // a busy card only comes back to the front
+    EXPECT_EQ (checker->getCard(), Card::checking);
+
+    checker->getOverlay()->secondaryButton.triggerClick();
+    ASSERT_TRUE (waitFor (Card::hidden));
+    server.release();
+    pumpFor (300);
+    EXPECT_EQ (checker->getCard(), Card::hidden);
+    EXPECT_EQ (server.hits ("/updates/manifest.json"), 1);
+}
+
+TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
+{
+    // Three whole reads arrive before the hold, so at least one progress post is still queued
+    // when the job stops.
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (3 * 65536 + 100));
+    EXPECT_EQ (productFolders().size(), 1);
+
+    checker->dismiss();
+    EXPECT_EQ (checker->getCard(), Card::hidden);
+    EXPECT_TRUE (productFolders().isEmpty());
+    pumpFor (300);
+    EXPECT_EQ (checker->getBytesDone(), 0);
+    EXPECT_EQ (checker->getCard(), Card::hidden);
+}
+
+TEST_F (UpdateFlow, ClosingTheWindowDuringADownloadStopsTheWorkerAndLeavesNoPartialFile)
+{
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (2 * 65536 + 100));
+
+    // The worker deletes its folder only on its way out, so a folder gone when the destructor
+    // returns means the worker ended inside the wait, not that the wait gave up.
+    checker.reset();
+    EXPECT_TRUE (productFolders().isEmpty());
+    EXPECT_EQ (window.getNumChildComponents(), 0);
+    pumpFor (300); // the progress it posted finds no checker
+    EXPECT_TRUE (productFolders().isEmpty());
+}
+
+TEST_F (UpdateFlow, TheCardsFollowTheWindowsSize)
+{
+    checker->checkNow();
+    window.setSize (500, 420);
+    EXPECT_EQ (checker->getOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 500, 420));
+    window.setTopLeftPosition (30, 40);
+    EXPECT_EQ (checker->getOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 500, 420));
+    checker->dismiss();
+}
