@@ -12,6 +12,7 @@ set(HLVD_NOTICE_COMPONENTS
     "Airwindows: the six effects the engine ports (MIT License)|${PROJECT_SOURCE_DIR}/resources/notices/airwindows-LICENSE.txt"
     "libsodium: the signature check of the update list (ISC License)|/usr/share/doc/libsodium-dev/copyright"
     "Expat: the XML parser of stored states and preset files (MIT License)|/usr/share/doc/libexpat1-dev/copyright"
+    "JSON for Modern C++ (nlohmann/json): the reader of the update list (MIT License)|/usr/share/doc/nlohmann-json3-dev/copyright"
     "JUCE: the framework of the plug-in (the copyright file of Debian's juce-modules-source)|/usr/share/doc/juce-modules-source/copyright"
     "+ VST3 SDK interfaces (pluginterfaces), compiled in by JUCE's VST3 wrapper|${HLVD_VST3_SDK_DIR}/pluginterfaces/LICENSE.txt"
     "+ VST3 SDK base library (base), compiled in by JUCE's VST3 wrapper|${HLVD_VST3_SDK_DIR}/base/LICENSE.txt"

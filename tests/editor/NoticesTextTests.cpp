@@ -145,6 +145,7 @@ TEST (NoticesText, NamesEachComponentAndCarriesItsLicenceWhole)
          juce::File (HLVD_SOURCE_DIR).getChildFile ("resources/notices/airwindows-LICENSE.txt")},
         {"libsodium", juce::File ("/usr/share/doc/libsodium-dev/copyright")},
         {"Expat", juce::File ("/usr/share/doc/libexpat1-dev/copyright")},
+        {"JSON for Modern C++", juce::File ("/usr/share/doc/nlohmann-json3-dev/copyright")},
         {"JUCE", juce::File ("/usr/share/doc/juce-modules-source/copyright")},
         {"VST3 SDK interfaces", vst3.getChildFile ("pluginterfaces/LICENSE.txt")},
         {"VST3 SDK base library", vst3.getChildFile ("base/LICENSE.txt")},
