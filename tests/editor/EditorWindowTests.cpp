@@ -205,6 +205,74 @@ TEST_F (EditorWindow, ResizingScalesTheCanvasAndStoresTheScale)
     EXPECT_EQ (open()->getWidth(), 720);
 }
 
+TEST_F (EditorWindow, OpensWithEveryImageMissing)
+{
+    resources = resourcesWithout (imageFiles);
+    auto editor = open();
+    for (auto* image : {&editor->scene1x, &editor->scene2x, &editor->wordmark, &editor->logo1x,
+                        &editor->logo2x, &editor->light1x, &editor->light2x})
+        EXPECT_FALSE (image->isValid());
+
+    editor->glow = 0.5f; // the signal area is then a composite of the fallback
+    const auto picture = kittest::paint (*editor);
+    kittest::writePicture (picture, "editor-without-images");
+
+    const auto& cache = editor->cached;
+    EXPECT_FALSE (cache.scene.isValid());
+    EXPECT_FALSE (cache.logo.isValid());
+    EXPECT_FALSE (cache.lightImage.isValid());
+    EXPECT_TRUE (cache.composites[5].isValid());
+
+    // The scene is the fallback gradient, in the signal and logo composites as well.
+    juce::ColourGradient fallback (juce::Colour (0xff1e2731), 480.0f, 232.0f, juce::Colour (0xff07090c), 0.0f,
+                                   544.0f, true);
+    const auto gradientAt = [&] (float x, float y)
+    {
+        const auto radius = juce::Point<float> (480, 232).getDistanceFrom ({0, 544});
+        return fallback.getColourAtPosition (juce::Point<float> (480, 232).getDistanceFrom ({x, y}) / radius);
+    };
+    for (const auto& p :
+         {juce::Point<int> (480, 180), juce::Point<int> (20, 300), juce::Point<int> (412, 209),
+          juce::Point<int> (282, 42), juce::Point<int> (900, 530)})
+    {
+        SCOPED_TRACE (p.toString());
+        EXPECT_TRUE (
+            kittest::pixelIs (picture, p.x, p.y, gradientAt ((float) p.x + 0.5f, (float) p.y + 0.5f)));
+    }
+    EXPECT_TRUE (kittest::pixelIs (picture, 5, 5, juce::Colours::black));
+    EXPECT_TRUE (kittest::pixelIs (picture, 5, 595, juce::Colours::black));
+    for (auto* knob : {editor->chanceKnob.get(), editor->damageKnob.get()})
+        EXPECT_FALSE (knob->painter.backdrop.isValid());
+}
+
+TEST_F (EditorWindow, OpensWithBothFontsMissing)
+{
+    resources = resourcesWithout ({"DMSans-Regular.ttf", "DMSans-Bold.ttf"});
+    auto editor = open();
+    EXPECT_EQ (editor->fonts.regular, nullptr);
+    EXPECT_EQ (editor->fonts.bold, nullptr);
+    EXPECT_EQ (editor->kitFonts.bold, nullptr);
+    EXPECT_EQ (editor->lookAndFeel->fonts.regular, nullptr);
+
+    const auto texts = editor->content.layout().texts;
+    ASSERT_EQ (texts.size(), 3u);
+    for (const auto& t : texts)
+        EXPECT_EQ (t.font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_TRUE (texts[0].font.isBold());
+    EXPECT_FALSE (texts[1].font.isBold());
+    EXPECT_EQ (editor->chanceKnob->layout().texts.front().font.getTypefaceName(),
+               juce::Font::getDefaultSansSerifFontName());
+
+    const auto picture = kittest::paint (*editor);
+    kittest::writePicture (picture, "editor-without-fonts");
+    // "HALVANE" is drawn in the header all the same.
+    auto lit = 0;
+    for (int y = 21; y < 35; ++y)
+        for (int x = 24; x < 60; ++x)
+            lit += picture.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (lit, 20);
+}
+
 TEST_F (EditorWindow, ClosingEndsALearnAndLeavesTheProcessorAlone)
 {
     auto& learn = processor.getMidiLearn();
