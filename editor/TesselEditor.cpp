@@ -259,6 +259,9 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     };
     stereoKey.onLearn = [this] (const juce::MouseEvent&) { showLearnMenu ("stereo"); };
     triggerKey.onStateChange = [this] { triggerPressed (triggerKey.isDown()); };
+    // Acting on the press keeps the framework from flashing the key down again after a quick click,
+    // which would re-press the trigger for a moment after the user let go.
+    triggerKey.setTriggeredOnMouseDown (true);
     triggerKey.onLearn = [this] (const juce::MouseEvent&) { showLearnMenu ("trigger"); };
     gridKeys.setTooltip (
         tip ("GRID", "Where dropouts may start: anywhere, or on the host's eighth or sixteenth notes."));

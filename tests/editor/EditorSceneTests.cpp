@@ -6,7 +6,11 @@ namespace
 {
 struct Scene : public EditorFixture
 {
-    std::unique_ptr<TesselEditor> editor = open();
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor = open();
+    }
 
     /** Paints the whole window at physical pixel scale `s`, clipped to `clip` (canvas units) when given. */
     juce::Image paintAt (float s, std::optional<juce::Rectangle<int>> clip = std::nullopt)
@@ -35,6 +39,8 @@ struct Scene : public EditorFixture
     {
         return a.isValid() && a.getPixelData() == b.getPixelData();
     }
+
+    std::unique_ptr<TesselEditor> editor;
 };
 
 /** Whether two images hold the same pixels, byte for byte. */
@@ -190,7 +196,9 @@ TEST_F (Scene, TheSignalAreaShowsTheCompositeOfItsGlowOrNoise)
         editor->glow = c.glow;
         editor->variant = c.variant;
         editor->noisePhase = c.phase;
-        paintAt (1.0f, c.clip);
+        const auto picture = paintAt (1.0f, c.clip);
+        if (c.variant == 2)
+            kittest::writePicture (picture, "editor-noise");
         auto slots = builtSlots();
         std::erase_if (slots, [] (int s) { return s >= 23; }); // the logo area's own
         EXPECT_EQ (slots, c.slot < 0 ? std::vector<int>() : std::vector<int> ({c.slot}));
