@@ -332,20 +332,11 @@ void TesselEditor::makeKnob (std::unique_ptr<hlvdkit::DropoutKnob>& knob, const 
 
 hlvdkit::DropoutKnob* TesselEditor::knobFor (const juce::String& id) const
 {
-    if (id == "chance")
-        return chanceKnob.get();
-    if (id == "length")
-        return lengthKnob.get();
-    if (id == "damage")
-        return damageKnob.get();
-    if (id == "type")
-        return typeKnob.get();
-    if (id == "noise")
-        return noiseKnob.get();
-    if (id == "mix")
-        return mixKnob.get();
-    if (id == "seed")
-        return seedKnob.get();
+    static constexpr const char* ids[] = {"chance", "length", "damage", "type", "noise", "mix", "seed"};
+    const auto all = knobs();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (id == ids[i])
+            return all[i];
     return nullptr;
 }
 

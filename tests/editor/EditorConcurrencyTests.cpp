@@ -1,39 +1,13 @@
 #include "editor/EditorTestSupport.h"
+#include "support/Worker.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
-/** Runs `body` on its own thread until told to stop, counting rounds. */
-struct Worker
-{
-    template <typename Body>
-    explicit Worker (Body body)
-        : thread (
-              [this, body]
-              {
-                  for (int round = 0; !stop.load(); ++round)
-                  {
-                      body (round);
-                      rounds.fetch_add (1);
-                  }
-              })
-    {
-    }
-
-    ~Worker()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    std::atomic<bool> stop{false};
-    std::atomic<int> rounds{0};
-    std::thread thread;
-};
+using hlvdtest::Worker;
 
 /** What the editor must leave alone: everything but the values the host automates. */
 struct Untouched
@@ -72,12 +46,7 @@ TEST (EditorConcurrency, OpeningAndClosingWhileTheHostRunsLeavesTheProcessorAlon
     processor.prepareToPlay (48000.0, 256);
 
     auto& learn = processor.getMidiLearn();
-    learn.startLearn();
-    juce::MidiBuffer cc;
-    cc.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 0);
-    learn.processMidi (cc);
-    learn.timerCallback();
-    learn.completeLearn ("mix");
+    editortest::learnController (processor, 74, "mix");
     processor.selectCompareSlot (HLVDProcessor::Slot::B);
     processor.setCurrentProgram (7);
     const Untouched before (processor);

@@ -77,6 +77,18 @@ inline void storeScale (const juce::String& text)
     ASSERT_TRUE (file.save());
 }
 
+/** Maps controller `cc` on channel 1 to parameter `id` through a MIDI learn. */
+inline void learnController (HLVDProcessor& processor, int cc, const juce::String& id)
+{
+    auto& learn = processor.getMidiLearn();
+    learn.startLearn();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 0), 0);
+    learn.processMidi (midi);
+    learn.timerCallback();
+    learn.completeLearn (id);
+}
+
 /** A processor and editors made with a chosen display and resources. */
 struct EditorFixture : public ::testing::Test
 {

@@ -266,22 +266,15 @@ TEST_F (EditorWindow, OpensWithBothFontsMissing)
     const auto picture = kittest::paint (*editor);
     kittest::writePicture (picture, "editor-without-fonts");
     // "HALVANE" is drawn in the header all the same.
-    auto lit = 0;
-    for (int y = 21; y < 35; ++y)
-        for (int x = 24; x < 60; ++x)
-            lit += picture.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
-    EXPECT_GT (lit, 20);
+    EXPECT_GT (kittest::countPixels (picture, {24, 21, 36, 14},
+                                     [] (juce::Colour c) { return c.getBrightness() > 0.5f; }),
+               20);
 }
 
 TEST_F (EditorWindow, ClosingEndsALearnAndLeavesTheProcessorAlone)
 {
     auto& learn = processor.getMidiLearn();
-    learn.startLearn();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 0);
-    learn.processMidi (midi);
-    learn.timerCallback();
-    learn.completeLearn ("mix");
+    learnController (processor, 7, "mix");
     automate ("seed", 77.0f);
     juce::MemoryBlock before;
     processor.getStateInformation (before);
