@@ -110,6 +110,7 @@ public:
 
     /** Only HLVDProcessor::createEditor makes one. */
     explicit TesselEditor (HLVDProcessor& processor);
+    /** The same, with the resources and display of `environment`. */
     TesselEditor (HLVDProcessor& processor, Environment environment);
     ~TesselEditor() override;
 
@@ -117,7 +118,9 @@ public:
     void parentHierarchyChanged() override;
     /** Draws nothing: the canvas covers the window. */
     void paint (juce::Graphics& g) override;
+    /** The keyboard shortcuts; false passes the key on to the host. */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Scales the canvas to the window width; stores the scale once the start size is applied. */
     void resized() override;
     /** One refresh tick. */
     void timerCallback() override;
@@ -125,7 +128,7 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
-    // Construction and sizing -------------------------------------------------------------------
+    // Construction and sizing
 
     /** Makes one knob for parameter `id`, attaches it and adds it to the canvas. Size and centre are
         in canvas units. */
@@ -139,7 +142,7 @@ public:
     /** Stops the timer while hidden; otherwise runs it at 10 Hz when idle, else 30 Hz. */
     void applyTimerRule();
 
-    // Scene and image cache ---------------------------------------------------------------------
+    // Scene and image cache
 
     /** Brings the image cache up to date for a physical pixel scale and returns it. */
     Cached& cacheFor (float scale);
@@ -162,14 +165,14 @@ public:
     /** The logo area with the light at `level` (0..8, from 0.7 to full). */
     const juce::Image& logoComposite (int level);
 
-    // Refresh -----------------------------------------------------------------------------------
+    // Refresh
 
     /** Knob repaints after parameter changes, key states and the learn highlight. */
     void refreshAll();
     /** Brings the keys and the preset field in line with the processor. */
     void refreshKeys();
 
-    // Header actions and keys -------------------------------------------------------------------
+    // Header actions and keys
 
     /** The click action of the header key called `name`. */
     void headerKeyClicked (const juce::String& name);
@@ -182,31 +185,45 @@ public:
     /** The MIDI-learn manager's state-change callback. */
     void learnStateChanged();
 
-    // Menus -------------------------------------------------------------------------------------
+    // Menus
 
+    /** The preset menu: the full form from the menu key, the short one from the preset field. */
     juce::PopupMenu buildMainMenu (bool full);
+    /** Shows the preset menu at `anchor`, asynchronously. */
     void showPresetMenu (bool full, juce::Component& anchor);
+    /** Acts on a preset menu item; ids below 1 do nothing. */
     void chooseMainItem (int id);
+    /** Window size, MIDI, notices and About. */
     juce::PopupMenu buildSettingsMenu();
+    /** Shows the settings menu at the settings key, asynchronously, and acts on the choice. */
     void showSettingsMenu();
+    /** The MIDI-learn menu of parameter `id`; empty when there is no such parameter. */
     juce::PopupMenu learnMenuFor (const juce::String& id);
+    /** Shows the MIDI-learn menu of `id` at the mouse, asynchronously. */
     void showLearnMenu (const juce::String& id);
+    /** Acts on a MIDI-learn menu choice: 1 learn, 2 forget, 3 clear all, 4 cancel. */
     void learnChosen (const juce::String& id, int choice);
     /** Target the editor, item height 28 x uiScale, shown at `anchor`. */
     juce::PopupMenu::Options menuOptions (juce::Component& anchor);
 
-    // Choosers and alerts -----------------------------------------------------------------------
+    // Choosers and alerts
 
+    /** Opens a native file dialog; `onFile` gets the chosen file while the editor still exists. */
     void launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onFile);
+    /** The save dialog, starting at the suggested file name in the presets folder. */
     void launchSaveChooser();
+    /** The load dialog, starting in the presets folder. */
     void launchLoadChooser();
+    /** Saves the settings as a preset file; an alert tells of a failure. Whether it succeeded. */
     bool savePresetFile (const juce::File& file);
+    /** Loads a preset file; an alert tells of a failure. Whether it succeeded. */
     bool loadPresetFile (const juce::File& file);
     /** Shows an alert and returns at once. */
     void showMessage (const juce::String& title, const juce::String& text);
+    /** The About alert: version, maker and web address. */
     void showAbout();
 
-    // Members, in construction order ------------------------------------------------------------
+    // Members, in construction order
 
     HLVDProcessor& processor;
     Environment environment;
