@@ -154,10 +154,14 @@ TEST_F (Refresh, KeysShowTheProcessorsState)
         {"grid 1/16", [&] { automate ("grid", 2.0f); }, [&] { return editor->gridKeys.selected == 2; }},
         {"stereo", [&] { automate ("stereo", 1.0f); }, [&] { return editor->stereoKey.getToggleState(); }},
         {"trigger", [&] { automate ("trigger", 1.0f); }, [&] { return editor->triggerKey.getToggleState(); }},
-        {"no bypass parameter", [&] { editor->bypassParam = nullptr; }, [&] { return editor->engageKey.on; }},
+        {"no bypass parameter",
+         [&]
+         {
+             automate ("bypass", 1.0f); // the key would go dark with the parameter
+             editor->bypassParam = nullptr;
+         },
+         [&] { return editor->engageKey.on; }},
     };
-    automate ("bypass", 1.0f);
-    automate ("trigger", 0.0f);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
