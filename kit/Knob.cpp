@@ -166,6 +166,13 @@ void Knob::mouseUp (const juce::MouseEvent& e)
     repaint();
 }
 
+void Knob::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The framework sends the double-click after the release, with the press's modifiers.
+    if (!isLearnClick (e))
+        juce::Slider::mouseDoubleClick (e);
+}
+
 bool Knob::hitTest (int x, int y)
 {
     return centre.getDistanceFrom ({(float) x, (float) y}) <= diameter / 2.0f + 4.0f;

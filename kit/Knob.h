@@ -52,6 +52,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    /** The second click of a learn press is a learn press too: it never resets the value. */
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void focusGained (FocusChangeType cause) override;

@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/TesselEditor.h"
+
 #include "plugin/Presets.h"
 #include "plugin/UntrustedXml.h"
 
@@ -308,7 +310,7 @@ juce::AudioProcessorParameter* HLVDProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* HLVDProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TesselEditor (*this);
 }
 
 bool HLVDProcessor::hasEditor() const

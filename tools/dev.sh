@@ -62,13 +62,16 @@ case "${1:-}" in
 
         # --- ThreadSanitizer step -------------------------------------------------------------
         # A host thread restores state and loads programs while the editor works the undo history,
-        # A/B and MIDI learn. Builds only plugin_tests with gcc's TSan and fails on any report.
-        # Address randomisation is turned off for the run: TSan's fixed memory layout can clash
-        # with the high-entropy randomisation of newer kernels.
+        # A/B and MIDI learn; and the window opens and closes while audio and automation run on
+        # other threads. Builds only plugin_tests and editor_tests with gcc's TSan and fails on any
+        # report. Address randomisation is turned off for the run: TSan's fixed memory layout can
+        # clash with the high-entropy randomisation of newer kernels.
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHLVD_SANITIZE=thread
-        cmake --build build-tsan --target plugin_tests --parallel "$jobs"
+        cmake --build build-tsan --target plugin_tests editor_tests --parallel "$jobs"
         TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/plugin_tests --gtest_filter='Concurrency.*'
+        TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
+            build-tsan/editor_tests --gtest_filter='EditorConcurrency.*'
         # ---------------------------------------------------------------------------------------
 
         # In CI the DAW test must run, never skip.

@@ -107,6 +107,17 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int 
            << expected.toDisplayString (true);
 }
 
+/** How many pixels of `area` satisfy `test`. */
+template <typename Test>
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, Test test)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += test (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+
 /** The colour `top` leaves when composited over an opaque `ground`. */
 inline juce::Colour over (juce::Colour ground, juce::Colour top)
 {

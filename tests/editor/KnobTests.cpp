@@ -251,6 +251,51 @@ TEST_F (Knobs, LearnClickCallsBackAndNeverMovesTheKnob)
     EXPECT_NEAR (medium->getValue(), 0.1, 1e-9); // 220 for the full range
 }
 
+TEST_F (Knobs, ADoubleLearnClickNeverResetsTheValue)
+{
+    // Real clicks through a window, so that the framework counts them and sends the double-click.
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "needs a display (Xvfb)";
+    auto knob = make (KnobSize::large, "Chance", {168, 304}, 152);
+    knob->setRange (0.0, 1.0);
+    knob->setDoubleClickReturnValue (true, 0.0);
+    int learns = 0;
+    knob->onLearn = [&] { ++learns; };
+    knob->addToDesktop (0);
+    auto* peer = knob->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto time = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::ModifierKeys held)
+    {
+        const juce::Point<float> at (116, 104);
+        // A real window sets the keyboard modifiers before it hands the event on.
+        juce::ModifierKeys::currentModifiers = held;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, held, 1.0f, 0.0f,
+                                time += 40);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                held.withoutMouseButtons(), 1.0f, 0.0f, time += 40);
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    for (auto held : {kittest::rightButton, kittest::ctrlLeft})
+    {
+        SCOPED_TRACE (held.getRawFlags());
+        knob->setValue (0.5);
+        click (held);
+        click (held);
+        EXPECT_DOUBLE_EQ (knob->getValue(), 0.5);
+        time += 1000; // the next pair starts a new count of clicks
+    }
+    EXPECT_EQ (learns, 4);
+
+    // An ordinary double-click still returns the knob to its default.
+    click (kittest::leftButton);
+    click (kittest::leftButton);
+    EXPECT_DOUBLE_EQ (knob->getValue(), 0.0);
+    EXPECT_EQ (learns, 4);
+    knob->removeFromDesktop();
+}
+
 /** Records the suppress counter of a history each time a gesture starts on a parameter. */
 struct GestureProbe : public juce::AudioProcessorParameter::Listener
 {

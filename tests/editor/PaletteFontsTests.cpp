@@ -90,11 +90,8 @@ TEST (Fonts, MissingTypefaceFallsBackToTheDefaultFont)
                      juce::Colours::white,
                      false}
         .draw (g);
-    int inked = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 60; ++x)
-            inked += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
-    EXPECT_GT (inked, 20);
+    EXPECT_GT (
+        kittest::countPixels (image, {0, 0, 60, 20}, [] (juce::Colour c) { return c.getAlpha() > 128; }), 20);
 }
 
 TEST (Fonts, CopiesShareTheTypefacesAndMovesEmptyTheSource)

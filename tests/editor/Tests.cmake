@@ -1,4 +1,5 @@
-# Editor tests: the widget kit painted into images; pictures land in <build>/pictures.
+# Editor tests: the widget kit and the window painted into images, and real windows under Xvfb;
+# pictures land in <build>/pictures.
 hlvd_add_test_executable(editor_tests editor
     ${PROJECT_SOURCE_DIR}/tests/editor/PaletteFontsTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/DrawTests.cpp
@@ -10,6 +11,10 @@ hlvd_add_test_executable(editor_tests editor
     ${PROJECT_SOURCE_DIR}/tests/editor/ResourcesTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/NoticesOverlayTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/NoticesTextTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/EditorWindowTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/EditorSceneTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/EditorRefreshTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/editor/EditorConcurrencyTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
 target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources hlvd_notices)
 target_include_directories(editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

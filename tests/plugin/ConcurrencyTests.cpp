@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "support/Worker.h"
 
 #include <atomic>
 #include <chrono>
@@ -7,6 +8,7 @@
 
 using namespace plugintest;
 using Slot = HLVDProcessor::Slot;
+using hlvdtest::Worker;
 
 namespace
 {
@@ -35,34 +37,6 @@ std::vector<juce::MemoryBlock> makeStates()
     }
     return states;
 }
-
-/** Runs `body` on its own thread until told to stop, counting rounds. */
-struct Worker
-{
-    template <typename Body>
-    explicit Worker (Body body)
-        : thread (
-              [this, body]
-              {
-                  for (int round = 0; !stop.load(); ++round)
-                  {
-                      body (round);
-                      rounds.fetch_add (1);
-                  }
-              })
-    {
-    }
-
-    ~Worker()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    std::atomic<bool> stop{false};
-    std::atomic<int> rounds{0};
-    std::thread thread;
-};
 } // namespace
 
 // The host restores state, loads programs and saves state on its own thread, and runs audio with
