@@ -1,5 +1,6 @@
 // The built VST3's window opened through the harness's own hosting code, as a host opens it, on
 // the X display the tests run on (its window manager included). Every run has a fresh HOME.
+#include "host/HostTestSupport.h"
 #include "tools/hlvd-host/HostKit.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,13 @@
 
 namespace
 {
-const juce::String bundlePath{HLVD_TEST_VST3_BUNDLE};
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+using hosttest::blockSize;
+constexpr double rate = hosttest::sampleRate;
 constexpr int settleTimeoutMs = 5000;
 
 std::unique_ptr<juce::AudioPluginInstance> loadWithSettings()
 {
-    juce::String error;
-    auto plugin = hlvdhost::loadPlugin (bundlePath, rate, blockSize, 2, error);
-    EXPECT_NE (plugin, nullptr) << error;
+    auto plugin = hosttest::loadBuiltPlugin();
 
     if (plugin != nullptr)
     {

@@ -1,4 +1,5 @@
 // hlvd-host screenshot: its steps through the hosting code, and the command as a user runs it.
+#include "host/HostTestSupport.h"
 #include "tools/hlvd-host/HostKit.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,8 @@
 
 namespace
 {
-const juce::String bundlePath{HLVD_TEST_VST3_BUNDLE};
+using hosttest::bundlePath;
 const juce::String hostTool{HLVD_TEST_HOST_TOOL};
-
-std::unique_ptr<juce::AudioPluginInstance> load()
-{
-    juce::String error;
-    auto plugin = hlvdhost::loadPlugin (bundlePath, 48000.0, 512, 2, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
 
 struct Run
 {
@@ -66,7 +59,7 @@ juce::Array<int> processIds (const juce::String& output)
 
 TEST (Screenshot, PerformsItsActionsInOrderBeforeTheCaptureAndStopsAtAFailedOne)
 {
-    auto plugin = load();
+    auto plugin = hosttest::loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
     juce::StringArray done;

@@ -1,6 +1,4 @@
 #include "tools/hlvd-host/HostKit.h"
-#include "tools/hlvd-host/TemporaryHome.h"
-#include "tools/hlvd-host/VirtualDisplay.h"
 
 #include <juce_events/juce_events.h>
 
@@ -230,7 +228,8 @@ int runState (hlvdhost::Invocation invocation)
 
     return trip.valuesMatch ? 0 : failureExitCode;
 }
-int takeScreenshot (const hlvdhost::Invocation& invocation)
+
+int captureToFile (const hlvdhost::Invocation& invocation)
 {
     auto settings = invocation.settings;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -292,7 +291,7 @@ int runScreenshot (const hlvdhost::Invocation& invocation)
 
     const hlvdhost::TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
-    return takeScreenshot (invocation);
+    return captureToFile (invocation);
 }
 } // namespace
 
