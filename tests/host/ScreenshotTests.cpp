@@ -102,13 +102,14 @@ TEST (Screenshot, PerformsItsActionsInOrderBeforeTheCaptureAndStopsAtAFailedOne)
 
 TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItStarted)
 {
-    const juce::TemporaryFile png (".png");
-    const auto run = runWithoutDisplay ({"screenshot", bundlePath, "-o", png.getFile().getFullPathName(),
-                                         "--size", "1200x750", "--audio", "--param", "chance=100", "--note",
-                                         "0:5", "--settle", "0.5"});
+    // In a folder still to be made, under this run's own HOME.
+    const auto png = juce::File ("~/pictures/window.png");
+    const auto run =
+        runWithoutDisplay ({"screenshot", bundlePath, "-o", png.getFullPathName(), "--size", "1200x750",
+                            "--audio", "--param", "chance=100", "--note", "0:5", "--settle", "0.5"});
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto image = juce::ImageFileFormat::loadFrom (png.getFile());
+    const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid()) << run.output;
     EXPECT_EQ (image.getWidth(), 1200);
     EXPECT_EQ (image.getHeight(), 750);

@@ -81,6 +81,9 @@ juce::Result writePng (const juce::File& file, const juce::Image& image)
 {
     if (!image.isValid())
         return juce::Result::fail ("there is no picture to write");
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("cannot make the folder of " + file.getFullPathName() + " (" +
+                                   folder.getErrorMessage() + ")");
 
     juce::TemporaryFile temporary (file);
     {

@@ -46,6 +46,7 @@ struct ScreenshotResult
     window and stops the playback before it returns. Needs an X display with a window manager. */
 ScreenshotResult takeScreenshot (juce::AudioPluginInstance& plugin, const ScreenshotOptions& options);
 
-/** Writes `image` as a PNG file, replacing the file only once it is complete. */
+/** Writes `image` as a PNG file, making its folder if need be and replacing the file only once it
+    is complete. */
 juce::Result writePng (const juce::File& file, const juce::Image& image);
 } // namespace hlvdhost
