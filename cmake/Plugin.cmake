@@ -4,6 +4,12 @@ include(${PROJECT_SOURCE_DIR}/editor/Sources.cmake)
 include(${PROJECT_SOURCE_DIR}/kit/Sources.cmake)
 include(${PROJECT_SOURCE_DIR}/update/Sources.cmake)
 
+# Both off by default, so that CI and the tests never write outside the build folder.
+option(HLVD_COPY_VST3 "Copy the VST3 bundle to HLVD_VST3_COPY_DIR after every build" OFF)
+set(HLVD_VST3_COPY_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where HLVD_COPY_VST3 puts the VST3 bundle")
+set(HLVD_VST3_INSTALL_DIR "lib/vst3" CACHE PATH
+    "Where `cmake --install` puts the VST3 bundle on Linux (relative paths are under the prefix)")
+
 set(HLVD_FORMATS VST3)
 if(HLVD_AAX_SDK_PATH)
     juce_set_aax_sdk_path("${HLVD_AAX_SDK_PATH}")
@@ -22,7 +28,8 @@ juce_add_plugin(HalvaneDropout
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
-    COPY_PLUGIN_AFTER_BUILD FALSE
+    COPY_PLUGIN_AFTER_BUILD ${HLVD_COPY_VST3}
+    VST3_COPY_DIR "${HLVD_VST3_COPY_DIR}"
     VST3_CATEGORIES Fx Distortion
     AAX_CATEGORY AAX_ePlugInCategory_Modulation
     FORMATS ${HLVD_FORMATS})
@@ -59,6 +66,15 @@ target_include_directories(hlvd_plugin_for_tests INTERFACE
     $<TARGET_PROPERTY:HalvaneDropout,INCLUDE_DIRECTORIES>)
 target_compile_definitions(hlvd_plugin_for_tests INTERFACE
     $<TARGET_PROPERTY:HalvaneDropout,COMPILE_DEFINITIONS>)
+
+# The bundle's layout on Linux, under a folder that VST3 hosts scan (/usr/lib/vst3,
+# /usr/local/lib/vst3, ~/.vst3).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    get_target_property(hlvd_product HalvaneDropout JUCE_PRODUCT_NAME)
+    install(TARGETS HalvaneDropout_VST3
+        LIBRARY DESTINATION "${HLVD_VST3_INSTALL_DIR}/${hlvd_product}.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
+        COMPONENT vst3)
+endif()
 
 set(HLVD_VST3_BUNDLE
     "$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."

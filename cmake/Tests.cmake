@@ -25,12 +25,13 @@ if(HLVD_BUILD_PLUGIN)
     # Loads the built VST3 through the host harness's own code, as a host would.
     include(${PROJECT_SOURCE_DIR}/tests/host/Sources.cmake)
     hlvd_add_test_executable(host_tests host
-        ${HLVD_HOST_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+        ${HLVD_HOST_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/tests/host/HostTestMain.cpp)
     target_link_libraries(host_tests PRIVATE hlvd_hostkit)
     target_include_directories(host_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    add_dependencies(host_tests HalvaneDropout_VST3)
+    add_dependencies(host_tests HalvaneDropout_VST3 hlvd-host)
     target_compile_definitions(host_tests PRIVATE
-        HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../..")
+        HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."
+        HLVD_TEST_HOST_TOOL="$<TARGET_FILE:hlvd-host>")
 endif()
 
 foreach(extra IN ITEMS editor update daw)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace hlvdhost
 {
@@ -12,7 +13,8 @@ enum Scope : unsigned
 {
     scopeInfo = 1,
     scopeRender = 2,
-    scopeState = 4
+    scopeState = 4,
+    scopeScreenshot = 8
 };
 
 struct Option
@@ -24,27 +26,39 @@ struct Option
 };
 
 constexpr Option options[] = {
-    {"--rate", nullptr, true, scopeInfo | scopeRender | scopeState},
-    {"--block", nullptr, true, scopeInfo | scopeRender | scopeState},
-    {"--channels", nullptr, true, scopeRender | scopeState},
-    {"--mono", nullptr, false, scopeRender | scopeState},
-    {"--stereo", nullptr, false, scopeRender | scopeState},
-    {"--param", nullptr, true, scopeRender | scopeState},
-    {"--param-norm", nullptr, true, scopeRender | scopeState},
-    {"--program", nullptr, true, scopeRender | scopeState},
+    {"--rate", nullptr, true, scopeInfo | scopeRender | scopeState | scopeScreenshot},
+    {"--block", nullptr, true, scopeInfo | scopeRender | scopeState | scopeScreenshot},
+    {"--channels", nullptr, true, scopeRender | scopeState | scopeScreenshot},
+    {"--mono", nullptr, false, scopeRender | scopeState | scopeScreenshot},
+    {"--stereo", nullptr, false, scopeRender | scopeState | scopeScreenshot},
+    {"--param", nullptr, true, scopeRender | scopeState | scopeScreenshot},
+    {"--param-norm", nullptr, true, scopeRender | scopeState | scopeScreenshot},
+    {"--program", nullptr, true, scopeRender | scopeState | scopeScreenshot},
     {"--input", "-i", true, scopeRender},
-    {"--output", "-o", true, scopeRender},
+    {"--output", "-o", true, scopeRender | scopeScreenshot},
     {"--bits", nullptr, true, scopeRender},
     {"--demo-seconds", nullptr, true, scopeRender},
-    {"--bpm", nullptr, true, scopeRender},
-    {"--stopped", nullptr, false, scopeRender},
-    {"--playing", nullptr, false, scopeRender},
-    {"--start", nullptr, true, scopeRender},
-    {"--note", nullptr, true, scopeRender},
-    {"--state", nullptr, true, scopeRender},
+    {"--bpm", nullptr, true, scopeRender | scopeScreenshot},
+    {"--stopped", nullptr, false, scopeRender | scopeScreenshot},
+    {"--playing", nullptr, false, scopeRender | scopeScreenshot},
+    {"--start", nullptr, true, scopeRender | scopeScreenshot},
+    {"--note", nullptr, true, scopeRender | scopeScreenshot},
+    {"--state", nullptr, true, scopeRender | scopeScreenshot},
     {"--load", nullptr, true, scopeState},
     {"--save", nullptr, true, scopeState},
+    {"--size", nullptr, true, scopeScreenshot},
+    {"--scale", nullptr, true, scopeScreenshot},
+    {"--settle", nullptr, true, scopeScreenshot},
+    {"--audio", nullptr, false, scopeScreenshot},
 };
+
+// Options that shape the audio of a screenshot, which plays only with --audio.
+constexpr const char* playbackOptions[] = {"--bpm", "--stopped", "--playing", "--start", "--note"};
+
+// The plug-in's canvas, which --scale multiplies.
+constexpr int canvasWidth = 960;
+constexpr int canvasHeight = 600;
+constexpr int largestWindowSide = 4096;
 
 const Option* findOption (const juce::String& arg)
 {
@@ -64,6 +78,8 @@ const char* commandName (Command command)
             return "render";
         case Command::state:
             return "state";
+        case Command::screenshot:
+            return "screenshot";
         case Command::help:
             break;
     }
@@ -80,6 +96,8 @@ unsigned scopeOf (Command command)
             return scopeRender;
         case Command::state:
             return scopeState;
+        case Command::screenshot:
+            return scopeScreenshot;
         case Command::help:
             break;
     }
@@ -113,6 +131,8 @@ struct Parser
 {
     Invocation& out;
     bool demoSecondsGiven = false;
+    bool sizeGiven = false;
+    juce::String playbackOptionGiven;
 
     bool fail (const juce::String& message)
     {
@@ -196,10 +216,54 @@ struct Parser
         return true;
     }
 
+    bool windowSize (const juce::String& text)
+    {
+        juce::StringArray sides;
+        sides.addTokens (text, "x", {});
+        const auto width = toInt (sides[0]);
+        const auto height = toInt (sides[1]);
+
+        if (sides.size() != 2 || !width || !height || *width < 1 || *height < 1 ||
+            *width > largestWindowSide || *height > largestWindowSide)
+            return fail ("--size takes WIDTHxHEIGHT in pixels, each 1 to " +
+                         juce::String (largestWindowSide) + ", not \"" + text + "\"");
+        out.screenshot.windowWidth = *width;
+        out.screenshot.windowHeight = *height;
+        return true;
+    }
+
+    bool windowScale (const juce::String& text)
+    {
+        double scale = 0.0;
+        if (!number ("--scale", text, 0.25, 4.0, scale))
+            return false;
+
+        // Rounded to the nearest pixel, ties to even, as the plug-in sizes its own window.
+        out.screenshot.windowWidth = (int) std::nearbyint (canvasWidth * scale);
+        out.screenshot.windowHeight = (int) std::nearbyint (canvasHeight * scale);
+        return true;
+    }
+
     bool apply (const Option& option, const juce::String& value)
     {
         const juce::String name (option.name);
         auto& r = out.render;
+
+        if (out.command == Command::screenshot && playbackOptionGiven.isEmpty())
+            for (const auto* playback : playbackOptions)
+                if (name == playback)
+                    playbackOptionGiven = name;
+
+        if (name == "--size" || name == "--scale")
+        {
+            if (std::exchange (sizeGiven, true))
+                return fail ("give the window one size: --size or --scale, once");
+            return name == "--size" ? windowSize (value) : windowScale (value);
+        }
+        if (name == "--settle")
+            return number (name, value, 0.0, 60.0, out.screenshot.settleSeconds);
+        if (name == "--audio")
+            return out.screenshot.playAudio = true;
 
         if (name == "--rate")
         {
@@ -267,6 +331,8 @@ struct Parser
             out.command = Command::render;
         else if (args[0] == "state")
             out.command = Command::state;
+        else if (args[0] == "screenshot")
+            out.command = Command::screenshot;
         else
             return fail ("unknown command \"" + args[0] + "\"");
 
@@ -308,6 +374,11 @@ struct Parser
             return fail (juce::String (commandName (out.command)) + " needs the path of a .vst3 bundle");
         if (out.command == Command::render && out.outputPath.isEmpty())
             return fail ("render needs -o OUT.wav");
+        if (out.command == Command::screenshot && !out.outputPath.endsWithIgnoreCase (".png"))
+            return fail ("screenshot needs -o OUT.png");
+        if (playbackOptionGiven.isNotEmpty() && !out.screenshot.playAudio)
+            return fail (playbackOptionGiven +
+                         " shapes the audio of a screenshot, which plays only with --audio");
         if (out.inputPath.isNotEmpty() && demoSecondsGiven)
             return fail ("--demo-seconds sets the length of the demo signal, which --input replaces");
         if (out.inputPath.isNotEmpty() && out.inputPath == out.outputPath)
@@ -329,6 +400,7 @@ juce::String usageText()
     return R"(usage: hlvd-host info   <bundle.vst3> [--rate HZ] [--block N]
        hlvd-host render <bundle.vst3> -o OUT.wav [options]
        hlvd-host state  <bundle.vst3> [options] [--load FILE] [--save FILE]
+       hlvd-host screenshot <bundle.vst3> -o OUT.png [options]
        hlvd-host --help
 
 Loads a VST3 plug-in by path through JUCE's VST3 hosting, as a host does.
@@ -337,8 +409,13 @@ Loads a VST3 plug-in by path through JUCE's VST3 hosting, as a host does.
   render  runs a WAV file, or a demo drum loop with a pad at the host tempo, through the plug-in
   state   gets the state, restores it on a fresh instance, gets it again, and compares bytes
           and parameter values
+  screenshot
+          opens the plug-in's editor in a window, lets it settle and writes a PNG of the window as
+          the X server shows it; without a DISPLAY it starts Xvfb and matchbox-window-manager of
+          its own and ends them after. The plug-in runs with HOME in a fresh temporary folder, so
+          it neither reads nor changes the user's settings and presets
 
-Options of render and state:
+Options of render, state and screenshot:
   --param KEY=TEXT         set a parameter from a text the plug-in parses itself, e.g.
                            length=250, type=Crush, input=-6, chance=80, bypass=on; repeatable
   --param-norm KEY=VALUE   set a parameter's normalised value 0..1; repeatable
@@ -363,10 +440,21 @@ Render only:
 State only:
   --load FILE              restore this state into the first instance before the settings
   --save FILE              write the first instance's state to FILE
+Screenshot only:
+  -o, --output FILE.png    the picture (required)
+  --size WxH               ask for a window of W x H pixels (the plug-in may keep to its limits)
+  --scale S                ask for S times the 960 x 600 canvas, 0.25 to 4 (default: the
+                           plug-in's own size)
+  --settle S               seconds to let the window settle before the capture, 0 to 60
+                           (default 2)
+  --audio                  play the demo signal through the plug-in on an audio thread at
+                           real-time pace all along, so meters and animation move; with it
+                           --bpm, --stopped, --playing, --start and --note as for render
+  --state FILE             restore a state written by state --save before the settings
 
 Settings are applied in the order state, program, parameters.
 Exit status: 0 success; 1 failure (loading, files, a state that does not survive the round
-trip); 2 bad arguments.
+trip, no display or no picture); 2 bad arguments.
 )";
 }
 } // namespace hlvdhost

@@ -2,6 +2,7 @@
 
 #include "tools/hlvd-host/PluginParameters.h"
 #include "tools/hlvd-host/Renderer.h"
+#include "tools/hlvd-host/Screenshot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +14,8 @@ enum class Command
     help,
     info,
     render,
-    state
+    state,
+    screenshot
 };
 
 /** A parsed command line. When `ok` is false, `error` is one sentence naming the bad argument. */
@@ -28,11 +30,14 @@ struct Invocation
     PluginSettings settings; ///< program and parameters; the state is read from `loadPath`
     RenderOptions render;    ///< rate, block size, tempo, transport and notes
     juce::String inputPath;  ///< render: empty for the demo signal
-    juce::String outputPath; ///< render
+    juce::String outputPath; ///< render, screenshot
     double demoSeconds = 8.0;
     int bitDepth = 24;
     juce::String loadPath; ///< render --state, state --load
     juce::String savePath; ///< state --save
+    /** screenshot: window size, settle time and whether audio plays; the audio's own options are
+        in `render`. */
+    ScreenshotOptions screenshot;
 };
 
 /** Exit status of bad arguments. */

@@ -228,6 +228,71 @@ int runState (hlvdhost::Invocation invocation)
 
     return trip.valuesMatch ? 0 : failureExitCode;
 }
+
+int captureToFile (const hlvdhost::Invocation& invocation)
+{
+    auto settings = invocation.settings;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (invocation.loadPath.isNotEmpty())
+        if (const auto loaded = hlvdhost::loadState (cwd.getChildFile (invocation.loadPath), settings.state);
+            loaded.failed())
+            return failure (loaded.getErrorMessage());
+
+    const auto& audio = invocation.render;
+    juce::String error;
+    auto plugin = hlvdhost::loadPlugin (invocation.bundlePath, audio.sampleRate, audio.blockSize,
+                                        invocation.channels != 0 ? invocation.channels : 2, error);
+    if (plugin == nullptr)
+        return failure (error);
+
+    const auto applied = hlvdhost::applySettings (*plugin, settings);
+    if (!applied.ok)
+        return usageError (applied.message);
+    printApplied (applied);
+
+    auto options = invocation.screenshot;
+    options.audio = audio;
+    const auto shot = hlvdhost::takeScreenshot (*plugin, options);
+    if (!shot.ok)
+        return failure (shot.message);
+
+    const auto file = cwd.getChildFile (invocation.outputPath);
+    if (const auto written = hlvdhost::writePng (file, shot.image); written.failed())
+        return failure (written.getErrorMessage());
+
+    if (options.playAudio)
+        std::cout << "played " << juce::String (shot.blocksPlayed) << " blocks of "
+                  << juce::String (audio.blockSize) << " at " << number (audio.sampleRate, 0) << " Hz, "
+                  << number (audio.bpm, 2) << " BPM, output peak "
+                  << number (juce::Decibels::gainToDecibels (shot.outputPeak, -200.0f), 1) << " dBFS\n";
+    std::cout << "wrote " << file.getFullPathName() << " (" << juce::String (shot.image.getWidth()) << " x "
+              << juce::String (shot.image.getHeight()) << ")\n";
+    return 0;
+}
+
+int runScreenshot (const hlvdhost::Invocation& invocation)
+{
+    // JUCE opens its display as it starts, so the display comes first and goes last.
+    std::unique_ptr<hlvdhost::VirtualDisplay> display;
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        // Room for the largest window the plug-in allows and the size asked for.
+        juce::String error;
+        display = hlvdhost::VirtualDisplay::start (juce::jmax (2560, invocation.screenshot.windowWidth + 64),
+                                                   juce::jmax (1600, invocation.screenshot.windowHeight + 64),
+                                                   error);
+        if (display == nullptr)
+            return failure (error);
+        std::cout << "started Xvfb on " << display->getName() << " (pid "
+                  << juce::String (display->getServerProcess()) << ") and matchbox-window-manager (pid "
+                  << juce::String (display->getWindowManagerProcess()) << ")\n";
+    }
+
+    const hlvdhost::TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return captureToFile (invocation);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -247,6 +312,9 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (invocation.command == hlvdhost::Command::screenshot)
+        return runScreenshot (invocation);
+
     // The VST3 hosting and the plug-in's parameter tree need a message manager on this thread.
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -258,6 +326,7 @@ int main (int argc, char* argv[])
             return runRender (invocation);
         case hlvdhost::Command::state:
             return runState (invocation);
+        case hlvdhost::Command::screenshot:
         case hlvdhost::Command::help:
             break;
     }

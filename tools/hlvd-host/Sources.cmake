@@ -1,11 +1,17 @@
 set(HLVD_HOSTKIT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DemoSignal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EditorWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostPlayHead.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LiveAudio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginParameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PluginReport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Screenshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StateChangeWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StateRoundTrip.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WavFiles.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/TemporaryHome.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VirtualDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WavFiles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/XDisplay.cpp)

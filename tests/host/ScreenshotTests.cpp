@@ -1,0 +1,213 @@
+// hlvd-host screenshot: its steps through the hosting code, and the command as a user runs it.
+#include "host/HostTestSupport.h"
+#include "tools/hlvd-host/HostKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unordered_set>
+
+namespace
+{
+using hosttest::bundlePath;
+const juce::String hostTool{HLVD_TEST_HOST_TOOL};
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+// Runs hlvd-host without a DISPLAY, as on a machine that has none.
+Run runWithoutDisplay (const juce::StringArray& args)
+{
+    juce::StringArray command{"/usr/bin/env", "-u", "DISPLAY", hostTool};
+    command.addArray (args);
+
+    Run run;
+    juce::ChildProcess child;
+    if (!child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = child.readAllProcessOutput();
+    if (child.waitForProcessToFinish (120000))
+        run.exitCode = (int) child.getExitCode();
+    return run;
+}
+
+int distinctColours (const juce::Image& image)
+{
+    std::unordered_set<juce::uint32> colours;
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (bitmap.getPixelColour (x, y).getARGB());
+    return (int) colours.size();
+}
+
+// The process ids in "(pid N)" of the command's output.
+juce::Array<int> processIds (const juce::String& output)
+{
+    juce::Array<int> ids;
+    for (auto rest = output.fromFirstOccurrenceOf ("(pid ", false, false); rest.isNotEmpty();
+         rest = rest.fromFirstOccurrenceOf ("(pid ", false, false))
+        ids.add (rest.getIntValue());
+    return ids;
+}
+} // namespace
+
+TEST (Screenshot, PerformsItsActionsInOrderBeforeTheCaptureAndStopsAtAFailedOne)
+{
+    auto plugin = hosttest::loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray done;
+    hlvdhost::ScreenshotOptions options;
+    options.settleSeconds = 0.2;
+    options.actions = {
+        {"resize to 1200 x 750",
+         [&] (hlvdhost::EditorWindow& window)
+         {
+             done.add ("resize");
+             window.setWindowSize (1200, 750);
+             return window.waitForPluginToFit (5000) ? juce::Result::ok()
+                                                     : juce::Result::fail ("the plug-in did not follow");
+         }},
+        {"look at the size",
+         [&] (hlvdhost::EditorWindow& window)
+         {
+             const auto area = window.getScreenArea();
+             done.add (area ? juce::String (area->getWidth()) + " x " + juce::String (area->getHeight())
+                            : "none");
+             return juce::Result::ok();
+         }},
+    };
+
+    const auto shot = hlvdhost::takeScreenshot (*plugin, options);
+    ASSERT_TRUE (shot.ok) << shot.message;
+    EXPECT_EQ (done.joinIntoString (", "), "resize, 1200 x 750");
+    EXPECT_EQ (shot.image.getWidth(), 1200);
+    EXPECT_EQ (shot.image.getHeight(), 750);
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "the window stays open";
+
+    options.actions = {
+        {"click at 5, 5", [] (hlvdhost::EditorWindow&) { return juce::Result::fail ("no key there"); }}};
+    const auto failed = hlvdhost::takeScreenshot (*plugin, options);
+    EXPECT_FALSE (failed.ok);
+    EXPECT_EQ (failed.message, "click at 5, 5: no key there");
+    EXPECT_FALSE (failed.image.isValid());
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "the window stays open";
+}
+
+TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItStarted)
+{
+    // In a folder still to be made, under this run's own HOME.
+    const auto png = juce::File ("~/pictures/window.png");
+    const auto run =
+        runWithoutDisplay ({"screenshot", bundlePath, "-o", png.getFullPathName(), "--size", "1200x750",
+                            "--audio", "--param", "chance=100", "--note", "0:5", "--settle", "0.5"});
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid()) << run.output;
+    EXPECT_EQ (image.getWidth(), 1200);
+    EXPECT_EQ (image.getHeight(), 750);
+    // The host's own component is plain black: a picture of it alone, or of nothing, has one colour.
+    EXPECT_GE (distinctColours (image), 32) << "the picture is blank";
+
+    EXPECT_GT (run.output.fromFirstOccurrenceOf ("played ", false, false).getIntValue(), 0) << run.output;
+
+    const auto started = processIds (run.output);
+    ASSERT_EQ (started.size(), 2) << run.output;
+    for (const auto pid : started)
+    {
+        SCOPED_TRACE ("pid " + juce::String (pid));
+        errno = 0;
+        EXPECT_EQ (kill (pid, 0), -1);
+        EXPECT_EQ (errno, ESRCH) << "still running";
+    }
+}
+
+TEST (ScreenshotCommand, RefusesBadArgumentsWithTheUsageAndExitStatus2)
+{
+    const auto run = runWithoutDisplay ({"screenshot", bundlePath, "-o", "x.png", "--scale", "9"});
+    EXPECT_EQ (run.exitCode, hlvdhost::usageExitCode);
+    EXPECT_TRUE (run.output.contains ("--scale takes a number")) << run.output;
+    EXPECT_TRUE (run.output.contains ("usage: hlvd-host")) << run.output;
+}
+
+TEST (CommandLine, ReadsAScreenshotRequest)
+{
+    const auto full = hlvdhost::parseCommandLine (juce::StringArray{
+        "screenshot", "fx.vst3", "-o", "w.png", "--scale", "1.25", "--audio", "--note", "0:2", "--bpm", "90",
+        "--settle", "3", "--param", "chance=80", "--program", "2", "--mono"});
+    ASSERT_TRUE (full.ok) << full.error;
+    EXPECT_EQ (full.command, hlvdhost::Command::screenshot);
+    EXPECT_EQ (full.outputPath, "w.png");
+    EXPECT_EQ (full.screenshot.windowWidth, 1200);
+    EXPECT_EQ (full.screenshot.windowHeight, 750);
+    EXPECT_TRUE (full.screenshot.playAudio);
+    EXPECT_DOUBLE_EQ (full.screenshot.settleSeconds, 3.0);
+    EXPECT_DOUBLE_EQ (full.render.bpm, 90.0);
+    EXPECT_EQ (full.render.notes.size(), 1u);
+    EXPECT_EQ (full.settings.parameters.size(), 1u);
+    EXPECT_EQ (full.settings.program, 2);
+    EXPECT_EQ (full.channels, 1);
+
+    struct Case
+    {
+        juce::StringArray args;
+        int width, height;
+    };
+    const Case sizes[] = {
+        {{"screenshot", "fx.vst3", "-o", "w.PNG"}, 0, 0},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "1000x700"}, 1000, 700},
+        // Ties to even, as the plug-in rounds its own sizes: 600 x 0.9375 = 562.5.
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--scale", "0.9375"}, 900, 562},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--scale", "2"}, 1920, 1200},
+    };
+    for (const auto& c : sizes)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto parsed = hlvdhost::parseCommandLine (c.args);
+        ASSERT_TRUE (parsed.ok) << parsed.error;
+        EXPECT_EQ (parsed.screenshot.windowWidth, c.width);
+        EXPECT_EQ (parsed.screenshot.windowHeight, c.height);
+        EXPECT_FALSE (parsed.screenshot.playAudio);
+    }
+}
+
+TEST (CommandLine, RefusesBadScreenshotArgumentsWithAReason)
+{
+    struct Case
+    {
+        juce::StringArray args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"screenshot", "fx.vst3"}, "-o OUT.png"},
+        {{"screenshot", "fx.vst3", "-o", "w.wav"}, "-o OUT.png"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "1200"}, "--size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "1200x"}, "--size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "0x600"}, "--size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "5000x600"}, "--size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "1200x750x2"}, "--size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--scale", "0.1"}, "--scale"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--scale", "big"}, "--scale"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--size", "1200x750", "--scale", "1"}, "one size"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--settle", "-1"}, "--settle"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--note", "0:2"}, "--note shapes the audio"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--bpm", "90"}, "--bpm shapes the audio"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "-i", "in.wav"}, "not an option of screenshot"},
+        {{"render", "fx.vst3", "-o", "w.wav", "--audio"}, "not an option of render"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto parsed = hlvdhost::parseCommandLine (c.args);
+        EXPECT_FALSE (parsed.ok);
+        EXPECT_TRUE (parsed.error.contains (c.mentions)) << parsed.error;
+    }
+}

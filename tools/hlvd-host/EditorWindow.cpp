@@ -1,0 +1,164 @@
+#include "tools/hlvd-host/EditorWindow.h"
+
+namespace hlvdhost
+{
+namespace
+{
+constexpr int openTimeoutMs = 5000;
+constexpr int dispatchSliceMs = 10;
+} // namespace
+
+// The window's content: it gives the editor its own size and takes the size the editor settles on,
+// whether the editor kept to its limits or the plug-in asked for a new size itself.
+class EditorWindow::Frame : public juce::Component
+{
+public:
+    explicit Frame (juce::Component& c)
+        : content (c)
+    {
+        setOpaque (true);
+        addAndMakeVisible (content);
+        setSize (content.getWidth(), content.getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> guard (fitting, true);
+        content.setBounds (getLocalBounds());
+
+        if (content.getWidth() != getWidth() || content.getHeight() != getHeight())
+            setSize (content.getWidth(), content.getHeight());
+    }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (!fitting && child == &content)
+            setSize (content.getWidth(), content.getHeight());
+    }
+
+private:
+    juce::Component& content;
+    bool fitting = false;
+};
+
+std::unique_ptr<EditorWindow> EditorWindow::open (juce::AudioPluginInstance& plugin, juce::String& error)
+{
+    error.clear();
+    std::unique_ptr<EditorWindow> window (new EditorWindow());
+
+    if (!window->x.isOpen())
+    {
+        error = "no X display to open the editor on (DISPLAY is \"" +
+                juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "\")";
+        return nullptr;
+    }
+
+    window->editor.reset (plugin.createEditorIfNeeded());
+    if (window->editor == nullptr)
+    {
+        error = plugin.getName() + " gives no editor";
+        return nullptr;
+    }
+
+    auto& frame = *(window->frame = std::make_unique<Frame> (*window->editor));
+    frame.setName (plugin.getName());
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        frame.setCentrePosition (display->userArea.getCentre());
+
+    // Created hidden, so that the window manager first sees the window as the dialog it is.
+    frame.addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+    const auto id = window->nativeWindow();
+    if (!dispatchUntil ([&] { return window->x.windowExists (id); }, openTimeoutMs) ||
+        !window->x.markAsDialog (id))
+    {
+        error = "the X server does not show the editor's window";
+        return nullptr;
+    }
+
+    frame.setVisible (true);
+    frame.toFront (true);
+
+    if (!dispatchUntil ([&] { return window->getPluginViewBounds().has_value(); }, openTimeoutMs))
+    {
+        error = plugin.getName() + " does not show its window inside the host's";
+        return nullptr;
+    }
+    return window;
+}
+
+EditorWindow::~EditorWindow()
+{
+    editor.reset();
+    frame.reset();
+    // Let both JUCE copies handle the windows' destruction before anything else happens.
+    dispatchFor (50);
+}
+
+unsigned long EditorWindow::nativeWindow() const
+{
+    auto* peer = frame != nullptr ? frame->getPeer() : nullptr;
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+std::optional<juce::Rectangle<int>> EditorWindow::getScreenArea() const
+{
+    return x.getScreenArea (nativeWindow());
+}
+
+std::optional<juce::Rectangle<int>> EditorWindow::getPluginViewBounds() const
+{
+    return x.findEmbeddedWindow (nativeWindow());
+}
+
+void EditorWindow::setWindowSize (int width, int height)
+{
+    auto bounds = frame->getBounds().withSize (width, height);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+    {
+        const auto area = display->userArea;
+        bounds.setPosition (juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - width)),
+                            juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - height)));
+    }
+
+    frame->setBounds (bounds);
+}
+
+bool EditorWindow::waitForPluginToFit (int timeoutMs) const
+{
+    return dispatchUntil (
+        [this]
+        {
+            const auto view = getPluginViewBounds();
+            const auto area = getScreenArea();
+            return view && area && view->getWidth() == area->getWidth() &&
+                   view->getHeight() == area->getHeight();
+        },
+        timeoutMs);
+}
+
+juce::Image EditorWindow::capture (juce::String& error) const
+{
+    return x.capture (nativeWindow(), error);
+}
+
+void EditorWindow::dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool EditorWindow::dispatchUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return done();
+        dispatchFor (dispatchSliceMs);
+    }
+    return true;
+}
+} // namespace hlvdhost

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+// Xlib's connection type, kept out of this header so that Xlib's macros stay out of JUCE code.
+struct _XDisplay;
+
+namespace hlvdhost
+{
+/** The harness's own connection to the X server that JUCE's windows live on, for what JUCE does not
+    offer a host: reading a window's pixels as the server shows them (child windows of a plug-in's
+    own JUCE copy included), its real geometry and its type for the window manager. Windows are
+    named by their X ids (a JUCE peer's native handle). Used on one thread only. */
+class XDisplay
+{
+public:
+    /** Connects to `displayName` (empty: the DISPLAY environment variable); check isOpen(). */
+    explicit XDisplay (const juce::String& displayName = {});
+    ~XDisplay();
+
+    XDisplay (const XDisplay&) = delete;
+    XDisplay& operator= (const XDisplay&) = delete;
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    /** The default screen's size in pixels. */
+    juce::Rectangle<int> getScreenBounds() const;
+
+    /** Whether a window manager announces itself on the root window (EWMH). */
+    bool hasWindowManager() const;
+
+    /** Whether the server knows `window` (requests sent on other connections may not have reached
+        it yet). */
+    bool windowExists (unsigned long window) const;
+
+    /** Marks a not yet mapped `window` as a dialog, as hosts show plug-in windows: window managers
+        then keep its size instead of filling the screen with it. */
+    bool markAsDialog (unsigned long window) const;
+
+    /** The window's position on the screen and its size, as the server has them. */
+    std::optional<juce::Rectangle<int>> getScreenArea (unsigned long window) const;
+
+    /** The largest mapped window two levels below `window`: the window a plug-in embeds into the
+        host's XEmbed socket. */
+    std::optional<juce::Rectangle<int>> findEmbeddedWindow (unsigned long window) const;
+
+    /** The pixels of a mapped `window` that lies wholly on the screen, with every mapped child
+        window in it, as the server shows them; on failure an invalid image and `error` set. */
+    juce::Image capture (unsigned long window, juce::String& error) const;
+
+private:
+    _XDisplay* display = nullptr;
+};
+} // namespace hlvdhost
