@@ -304,14 +304,24 @@ void DropoutEngine::calibrate()
 
 void DropoutEngine::reset()
 {
+    restart();
+    samplePos = 0;
+    ppq = 0.0;
+    followingHost = false;
+    snapNext = true;
+}
+
+void DropoutEngine::restart() noexcept
+{
     envelope.reset();
     for (auto* f : {&lineHighPass, &lineLowPass, &staticHighPass, &staticLowPass, &whiteHighPass,
                     &whiteLowPass, &garbleHighPass, &garbleLowPass, &burbleBandPass, &tapeLowPass})
         f->reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 
-    // The effects carry running state too (delay lines, held samples, generators): a deactivated
-    // instance must not replay stale audio when it comes back.
+    // The effects carry running state too (delay lines, held samples, phases, generators): a
+    // deactivated instance must not replay stale audio, and a render must not depend on what ran
+    // before the transport started.
     for (auto& fx : effects)
         if (fx != nullptr)
             fx->reset();
@@ -326,15 +336,22 @@ void DropoutEngine::reset()
     }
 
     ringWrite = 0;
-    samplePos = 0;
-    ppq = 0.0;
     for (auto* v : {&ring[0], &ring[1], &slice[0], &slice[1]})
         std::fill (v->begin(), v->end(), 0.0f);
     sliceLen = {1, 1};
     fadeLen = {0, 0};
     playPos = {0, 0};
+}
 
-    snapNext = true;
+bool DropoutEngine::continuesPosition (const DropoutSettings& settings) const noexcept
+{
+    if (settings.samplePosition == samplePos)
+        return true;
+
+    // A host that gives quarter notes only has its sample position derived from them, which a tempo
+    // change moves and rounding may shift by one.
+    const double bps = (settings.bpm > 1.0 ? settings.bpm / 60.0 : 2.0) / sampleRate;
+    return std::abs (settings.ppqPosition - ppq) <= 1.5 * bps;
 }
 
 void DropoutEngine::process (juce::AudioBuffer<float>& buffer, const DropoutSettings& settingsIn)
@@ -354,9 +371,12 @@ void DropoutEngine::process (juce::AudioBuffer<float>& buffer, const DropoutSett
 
     if (settings.hasPosition)
     {
+        if (!followingHost || !continuesPosition (settings))
+            restart();
         samplePos = settings.samplePosition;
         ppq = settings.ppqPosition;
     }
+    followingHost = settings.hasPosition;
 
     float peaks[2]{};
     float depth = 0.0f;

@@ -79,7 +79,11 @@ public:
     /** Clears every running state; keeps effects, buffers, calibration and filter settings. */
     void reset();
 
-    /** Renders the buffer's first one or two channels in place. Audio thread. */
+    /** Renders the buffer's first one or two channels in place. Audio thread.
+        A call that carries a host position after one that did not (the transport started), or whose
+        position does not continue the previous call's (a locate, a loop), first restarts the lanes,
+        artefacts, stutter, filters and effects as reset() does, so what follows depends on the seed,
+        the settings and the host positions alone. The smoothers keep running. */
     void process (juce::AudioBuffer<float>& buffer, const DropoutSettings& settings);
 
     // Meters: raised to running maxima by the audio thread, taken with an exchange by the editor.
@@ -185,6 +189,7 @@ private:
 
     std::int64_t samplePos = 0;
     double ppq = 0.0;
+    bool followingHost = false; // the previous call carried a host position
     double rampStep = 1.0;
 
     std::array<std::vector<float>, 2> ring;
@@ -203,6 +208,11 @@ private:
     bool snapNext = true;
 
     void calibrate();
+    /** Clears the running state that a transport start or jump restarts; allocates nothing. */
+    void restart() noexcept;
+    /** Whether a host position continues the previous call's: the same sample position, or (for
+        hosts that count in quarter notes) a quarter-note position within 1.5 samples of it. */
+    bool continuesPosition (const DropoutSettings& settings) const noexcept;
     void processChunk (float* left, float* right, int n, const DropoutSettings& settings);
     float mixChannel (int channel, int lane, bool raisesJump, int k, float in, float line,
                       const MixValues& v) noexcept;
