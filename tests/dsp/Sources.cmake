@@ -9,4 +9,5 @@ set(HLVD_DSP_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineArtefactTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineAllocationTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineTransportTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExactOutputTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp)
