@@ -57,7 +57,7 @@ report()
     printf '%-9s %7s instructions per stereo sample' "$setting" "$(per "$total" "$samples")"
     local all=0 e n line=""
     for e in "${effects[@]}"; do
-        n="$(share "Hosted<brevmoor::airwindows::fx_$e::$e>::process")"
+        n="$(share "fx_$e::$e::processBlock<float>")"
         all=$((all + n))
         line+="$(printf ' %s %s' "$e" "$(per "$n" "$samples")")"
     done
