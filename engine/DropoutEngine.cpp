@@ -149,27 +149,17 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
     }
 
     const juce::dsp::ProcessSpec mono{sampleRate, (juce::uint32) maxBlock, 1};
-    const juce::dsp::ProcessSpec stereo{sampleRate, (juce::uint32) maxBlock, 2};
 
     envelope.prepare (mono);
     envelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
     envelope.setAttackTime (50.0f);
     envelope.setReleaseTime (50.0f);
 
-    for (auto* f : {&lineHighPass, &staticHighPass, &whiteHighPass})
-    {
-        f->prepare (stereo);
-        f->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    }
-    for (auto* f : {&lineLowPass, &staticLowPass, &whiteLowPass})
-    {
-        f->prepare (stereo);
-        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    }
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass})
+        f->prepare (sampleRate);
     lastHpHz = -1.0f;
     lastLpHz = -1.0f;
-    tapeLowPass.prepare (stereo);
-    tapeLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    tapeLowPass.prepare (sampleRate);
     tapeLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 2500.0));
 
     ringSize = (int) std::ceil (0.25 * sampleRate) + 8;
@@ -237,15 +227,11 @@ void DropoutEngine::calibrate()
             effects[digitalFx]->reset();
     }
 
-    const juce::dsp::ProcessSpec stereo{sampleRate, (juce::uint32) maxBlock, 2};
-    garbleHighPass.prepare (stereo);
-    garbleHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    garbleHighPass.setCutoffFrequency (20.0f);
-    garbleLowPass.prepare (stereo);
-    garbleLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    garbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
-    burbleBandPass.prepare (stereo);
-    burbleBandPass.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    whiteGarbleHighPass.prepare (sampleRate);
+    whiteGarbleHighPass.setCutoffFrequency (20.0f);
+    whiteGarbleLowPass.prepare (sampleRate);
+    whiteGarbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
+    burbleBandPass.prepare (sampleRate);
     burbleBandPass.setResonance (3.0f);
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 
@@ -279,13 +265,14 @@ void DropoutEngine::calibrate()
             for (int k = 0; k < m; ++k)
             {
                 stepBurble (1, o + k);
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    auto& x = garbleBuf[(size_t) ch][(size_t) k];
-                    x = garbleLowPass.processSample (
-                        ch,
-                        garbleHighPass.processSample (ch, burbleBandPass.processSample (ch, x) * burbleGain));
-                }
+                auto& l = garbleBuf[0][(size_t) k];
+                auto& r = garbleBuf[1][(size_t) k];
+                const auto band =
+                    burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
+                const auto y = whiteGarbleLowPass.lowPass (
+                    whiteGarbleHighPass.highPass (hlvd::lanes (0.0f, 0.0f, band[0], band[1])));
+                l = y[2];
+                r = y[3];
             }
             if (o >= settle)
                 garble.add (garbleBuf[0].data(), garbleBuf[1].data(), m);
@@ -296,8 +283,8 @@ void DropoutEngine::calibrate()
     for (auto slot : {whiteFx, garbleFx})
         if (effects[slot] != nullptr)
             effects[slot]->reset();
-    garbleHighPass.reset();
-    garbleLowPass.reset();
+    whiteGarbleHighPass.reset();
+    whiteGarbleLowPass.reset();
     burbleBandPass.reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 }
@@ -314,8 +301,8 @@ void DropoutEngine::reset()
 void DropoutEngine::restart() noexcept
 {
     envelope.reset();
-    for (auto* f : {&lineHighPass, &lineLowPass, &staticHighPass, &staticLowPass, &whiteHighPass,
-                    &whiteLowPass, &garbleHighPass, &garbleLowPass, &burbleBandPass, &tapeLowPass})
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
+                    &burbleBandPass, &tapeLowPass})
         f->reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 

@@ -2,6 +2,7 @@
 
 #include "airwindows/Effect.h"
 #include "engine/DropoutSettings.h"
+#include "engine/FilterQuad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -134,7 +135,6 @@ public:
 private:
     friend struct DropoutEngineProbe;
 
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
     using Linear = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Multiplicative = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
@@ -165,14 +165,15 @@ private:
 
     std::array<std::unique_ptr<brevmoor::airwindows::Effect>, numEffects> effects;
 
-    Filter lineHighPass, lineLowPass;
-    Filter staticHighPass, staticLowPass;
-    Filter whiteHighPass, whiteLowPass;
-    Filter garbleHighPass, garbleLowPass;
-    Filter burbleBandPass;
+    // The line, static, white and garble pairs share their cutoffs, so each high-pass and each
+    // low-pass of two pairs runs as one four-lane filter: lanes 0 and 1 the first pair's left and
+    // right, lanes 2 and 3 the second's. The burble band-pass and the tape low-pass use two lanes.
+    hlvd::FilterQuad lineStaticHighPass, lineStaticLowPass;
+    hlvd::FilterQuad whiteGarbleHighPass, whiteGarbleLowPass;
+    hlvd::FilterQuad burbleBandPass;
     float burbleGain = 1.0f;
     std::int64_t burbleIndex = std::numeric_limits<std::int64_t>::lowest();
-    Filter tapeLowPass;
+    hlvd::FilterQuad tapeLowPass;
     juce::dsp::BallisticsFilter<float> envelope;
 
     Multiplicative hpHz, lpHz;

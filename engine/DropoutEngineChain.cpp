@@ -112,21 +112,35 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         const float lp = lpHz.skip (m);
         if (hp != lastHpHz)
         {
-            for (auto* f : {&lineHighPass, &staticHighPass, &whiteHighPass, &garbleHighPass})
-                f->setCutoffFrequency (hp);
+            lineStaticHighPass.setCutoffFrequency (hp);
+            whiteGarbleHighPass.setCutoffFrequency (hp);
             lastHpHz = hp;
         }
         if (lp != lastLpHz)
         {
-            for (auto* f : {&lineLowPass, &staticLowPass, &whiteLowPass, &garbleLowPass})
-                f->setCutoffFrequency (lp);
+            lineStaticLowPass.setCutoffFrequency (lp);
+            whiteGarbleLowPass.setCutoffFrequency (lp);
             lastLpHz = lp;
         }
 
+        // The static sources hear nothing of the line, so they render first and their filters run
+        // in the lanes beside the line's.
+        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
+        render (effects[hissFx].get(), zeros.data(), zeros.data(), hissBuf[0].data(), hissBuf[1].data(), m);
+        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
+        render (effects[dustFx].get(), zeros.data(), zeros.data(), dustBuf[0].data(), dustBuf[1].data(), m);
         for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < m; ++k)
-                gritBuf[(size_t) ch][(size_t) k] =
-                    lineLowPass.processSample (ch, lineHighPass.processSample (ch, line[ch][k]));
+            {
+                float& s = hissBuf[(size_t) ch][(size_t) k];
+                s = (float) ((double) (s + dustRelative * dustBuf[(size_t) ch][(size_t) k]) * hissNorm);
+            }
+
+        {
+            const float* in[4] = {line[0], line[1], hissBuf[0].data(), hissBuf[1].data()};
+            float* out[4] = {gritBuf[0].data(), gritBuf[1].data(), hissBuf[0].data(), hissBuf[1].data()};
+            hlvd::FilterQuad::highThenLow (lineStaticHighPass, lineStaticLowPass, in, out, m);
+        }
         renderInPlace (effects[gritFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         for (int k = 0; k < m; ++k)
         {
@@ -146,14 +160,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         }
         renderInPlace (effects[crushFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         renderInPlace (effects[warbleFx].get(), warbleBuf[0].data(), warbleBuf[1].data(), m);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < m; ++k)
-                tapeBuf[(size_t) ch][(size_t) k] = tapeLowPass.processSample (ch, line[ch][k]);
-
-        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
-        render (effects[hissFx].get(), zeros.data(), zeros.data(), hissBuf[0].data(), hissBuf[1].data(), m);
-        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
-        render (effects[dustFx].get(), zeros.data(), zeros.data(), dustBuf[0].data(), dustBuf[1].data(), m);
+        hlvd::FilterQuad::lowPassPair (tapeLowPass, line[0], line[1], tapeBuf[0].data(), tapeBuf[1].data(),
+                                       m);
 
         juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
         render (effects[whiteFx].get(), zeros.data(), zeros.data(), whiteBuf[0].data(), whiteBuf[1].data(),
@@ -166,29 +174,25 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         for (int k = 0; k < m; ++k)
         {
             stepBurble (settings.seed, samplePos + o + k);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                float& g = garbleBuf[(size_t) ch][(size_t) k];
-                g = garbleNorm * garbleLowPass.processSample (
-                                     ch, garbleHighPass.processSample (
-                                             ch, burbleBandPass.processSample (ch, g) * burbleGain));
-                float& w = whiteBuf[(size_t) ch][(size_t) k];
-                w = whiteLowPass.processSample (ch, whiteHighPass.processSample (ch, w));
-            }
+            float& l = garbleBuf[0][(size_t) k];
+            float& r = garbleBuf[1][(size_t) k];
+            const auto band =
+                burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
+            l = band[0];
+            r = band[1];
         }
+        {
+            float* io[4] = {whiteBuf[0].data(), whiteBuf[1].data(), garbleBuf[0].data(), garbleBuf[1].data()};
+            hlvd::FilterQuad::highThenLow (whiteGarbleHighPass, whiteGarbleLowPass, io, io, m);
+        }
+        for (auto& g : garbleBuf)
+            for (int k = 0; k < m; ++k)
+                g[(size_t) k] = garbleNorm * g[(size_t) k];
 
         render (effects[digitalFx].get(), ones.data(), ones.data(), digitalBuf[0].data(),
                 digitalBuf[1].data(), m);
         for (auto& dg : digitalBuf)
             juce::FloatVectorOperations::multiply (dg.data(), digitalNorm, m);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < m; ++k)
-            {
-                float& s = hissBuf[(size_t) ch][(size_t) k];
-                const auto source = (double) (s + dustRelative * dustBuf[(size_t) ch][(size_t) k]) * hissNorm;
-                s = staticLowPass.processSample (ch, staticHighPass.processSample (ch, (float) source));
-            }
 
         for (int k = 0; k < m; ++k)
         {
@@ -231,8 +235,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
     samplePos += n;
     ppq += bps * n;
 
-    for (auto* f : {&lineHighPass, &lineLowPass, &staticHighPass, &staticLowPass, &whiteHighPass,
-                    &whiteLowPass, &garbleHighPass, &garbleLowPass, &burbleBandPass, &tapeLowPass})
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
+                    &burbleBandPass, &tapeLowPass})
         f->snapToZero();
 
     if (wet.isSmoothing() || wet.getCurrentValue() < 0.5f)

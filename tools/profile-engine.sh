@@ -62,7 +62,7 @@ report()
         line+="$(printf ' %s %s' "$e" "$(per "$n" "$samples")")"
     done
     printf ' | effects %s:%s' "$(per "$all" "$samples")" "$line"
-    printf ' | filters %s\n' "$(per "$(share 'StateVariableTPTFilter<float>::processSample|StereoFilter')" "$samples")"
+    printf ' | filters %s\n' "$(per "$(share 'StateVariableTPTFilter<float>::processSample|FilterQuad')" "$samples")"
 }
 
 report defaults
