@@ -72,7 +72,8 @@ double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
     return channel.sum - 0.5;
 }
 
-double DarkNoise::darken (Channel& channel, double y, int stageCount, int taps, double blend) const noexcept
+template <int taps>
+detail::Pair DarkNoise::darken (detail::Pair y, int stageCount, double blend) noexcept
 {
     auto stageIn = y;
     auto stageOut = y;
@@ -81,22 +82,57 @@ double DarkNoise::darken (Channel& channel, double y, int stageCount, int taps, 
         if (k > 0)
             stageIn = stageOut;
 
-        auto& history = channel.stages[(size_t) k];
+        auto& history = stages[(size_t) k];
         for (int j = taps; j >= 0; --j)
             history[(size_t) j + 1] = history[(size_t) j];
         history[0] = stageIn;
 
-        stageOut = 0.0;
+        stageOut = detail::both (0.0);
         for (int j = 0; j < taps; ++j)
-            stageOut += weights[(size_t) j] * history[(size_t) j];
+            stageOut += detail::both (weights[(size_t) j]) * history[(size_t) j];
     }
-    return stageIn * (1.0 - blend) + stageOut * blend;
+    return stageIn * detail::both (1.0 - blend) + stageOut * detail::both (blend);
 }
 
 template <typename Sample>
 void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
-    const int taps = updateWeights();
+    // The tap count is fixed for a call: each count has its own loop with the history moves unrolled.
+    switch (updateWeights())
+    {
+        case 1:
+            processTaps<Sample, 1> (inputs, outputs, sampleFrames);
+            break;
+        case 2:
+            processTaps<Sample, 2> (inputs, outputs, sampleFrames);
+            break;
+        case 3:
+            processTaps<Sample, 3> (inputs, outputs, sampleFrames);
+            break;
+        case 4:
+            processTaps<Sample, 4> (inputs, outputs, sampleFrames);
+            break;
+        case 5:
+            processTaps<Sample, 5> (inputs, outputs, sampleFrames);
+            break;
+        case 6:
+            processTaps<Sample, 6> (inputs, outputs, sampleFrames);
+            break;
+        case 7:
+            processTaps<Sample, 7> (inputs, outputs, sampleFrames);
+            break;
+        case 8:
+            processTaps<Sample, 8> (inputs, outputs, sampleFrames);
+            break;
+        default:
+            processTaps<Sample, maxTaps> (inputs, outputs, sampleFrames);
+            break;
+    }
+}
+
+template <typename Sample, int taps>
+void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
+{
     if (sampleFrames < 1)
         return;
 
@@ -132,30 +168,18 @@ void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrame
         if (target > length)
             ++length;
 
-        const auto yL = noise (left, rngL) * noiseGain;
-        const auto yR = noise (right, rngR) * noiseGain;
-
-        auto outL = darken (left, yL, stageCount, taps, blend);
-        auto outR = darken (right, yR, stageCount, taps, blend);
+        const auto y = detail::pair (noise (left, rngL) * noiseGain, noise (right, rngR) * noiseGain);
+        auto out = darken<taps> (y, stageCount, blend);
 
         if (dark != 1.0f)
-        {
-            outL = yL * (1.0 - darkness) + outL * darkness;
-            outR = yR * (1.0 - darkness) + outR * darkness;
-        }
+            out = y * detail::both (1.0 - darkness) + out * detail::both (darkness);
         if (outputGain != 1.0)
-        {
-            outL *= outputGain;
-            outR *= outputGain;
-        }
+            out *= detail::both (outputGain);
         if (dryWet != 1.0f)
-        {
-            outL = xL * (1.0 - wet) + outL * wet;
-            outR = xR * (1.0 - wet) + outR * wet;
-        }
+            out = detail::pair (xL, xR) * detail::both (1.0 - wet) + out * detail::both (wet);
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        outputs[0][i] = detail::finishSample<Sample> (out[0], rngL);
+        outputs[1][i] = detail::finishSample<Sample> (out[1], rngR);
     }
 }
 

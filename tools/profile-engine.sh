@@ -43,6 +43,13 @@ share()
     awk -F'\t' -v re="$1" '$2 ~ re { s += $1 } END { printf "%d", s }' "$work/functions"
 }
 
+# The largest inclusive count among matching functions: one effect's outermost entry, whichever
+# of its wrapper and its block function the optimiser kept.
+outermost()
+{
+    awk -F'\t' -v re="$1" '$2 ~ re && $1 > m { m = $1 } END { printf "%d", m }' "$work/functions"
+}
+
 per() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", a / b }'; }
 
 effects=(Pockey2 DeRez3 Flutter2 DarkNoise TapeDust ElectroHat)
@@ -57,7 +64,7 @@ report()
     printf '%-9s %7s instructions per stereo sample' "$setting" "$(per "$total" "$samples")"
     local all=0 e n line=""
     for e in "${effects[@]}"; do
-        n="$(share "fx_$e::$e::processBlock<float>")"
+        n="$(outermost "fx_$e::$e>::process\\(float|fx_$e::$e::processBlock<float>")"
         all=$((all + n))
         line+="$(printf ' %s %s' "$e" "$(per "$n" "$samples")")"
     done
