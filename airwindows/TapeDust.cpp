@@ -32,11 +32,15 @@ double dustSample (const History& history, double v, double dust, double base, d
     if (negate)
         impulse = -impulse;
 
+    // Every whole tap weighs min(1, r) / depth = 1 / depth, and a tap past the end 0 / depth = 0, so
+    // only the one partial tap needs a division of its own.
+    const auto whole = 1.0 / depth;
     auto out = impulse;
     auto remaining = depth;
     for (size_t j = 0; j < history.size(); ++j)
     {
-        out += std::min (1.0, remaining) / depth * history[j];
+        const auto weight = remaining < 1.0 ? (remaining > 0.0 ? remaining / depth : 0.0) : whole;
+        out += weight * history[j];
         remaining = remaining > 1.0 ? remaining - 1.0 : 0.0;
     }
     return out;
