@@ -46,19 +46,6 @@ void Random::twist() noexcept
     index = 0;
 }
 
-std::uint32_t Random::next() noexcept
-{
-    if (index >= stateSize)
-        twist();
-
-    auto y = state[(std::size_t) index++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
-}
-
 RandomScope::RandomScope (Random& generator) noexcept
     : previous (current)
 {
@@ -70,10 +57,14 @@ RandomScope::~RandomScope()
     current = previous;
 }
 
+Random& currentGenerator() noexcept
+{
+    return current != nullptr ? *current : outside();
+}
+
 int rand() noexcept
 {
-    auto* generator = current != nullptr ? current : &outside();
-    return static_cast<int> (generator->next() & 0x7fffu);
+    return rand15 (currentGenerator());
 }
 
 } // namespace brevmoor::airwindows::detail

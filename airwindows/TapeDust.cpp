@@ -66,6 +66,8 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
     const auto slewScale = dust * 0.002;
     const double wet = dryWet;
 
+    // The scope that makes the instance's generator current lasts the whole call.
+    auto& generator = detail::currentGenerator();
     for (int i = 0; i < sampleFrames; ++i)
     {
         const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
@@ -74,8 +76,8 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
         push (historyR, xR);
 
         // Left draws first; both draws come from the instance's own generator.
-        const auto vL = detail::rand() / 32767.0;
-        const auto vR = detail::rand() / 32767.0;
+        const auto vL = detail::rand15 (generator) / 32767.0;
+        const auto vR = detail::rand15 (generator) / 32767.0;
 
         auto outL = dustSample (historyL, vL, dust, base, slewScale, flip);
         auto outR = dustSample (historyR, vR, dust, base, slewScale, flip);

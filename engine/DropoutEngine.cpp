@@ -110,6 +110,7 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     maxBlock = std::max (1, newMaxBlock);
     numChannels = juce::jlimit (1, 2, channels);
+    burblePeriod = std::max<std::int64_t> (1, std::llround (0.008 * sampleRate));
 
     for (size_t i = 0; i < effects.size(); ++i)
         effects[i] =

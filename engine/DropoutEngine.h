@@ -173,6 +173,7 @@ private:
     hlvd::FilterQuad burbleBandPass;
     float burbleGain = 1.0f;
     std::int64_t burbleIndex = std::numeric_limits<std::int64_t>::lowest();
+    std::int64_t burblePeriod = 353; // samples of one 8 ms burble step, llround(0.008 x rate), at least 1
     hlvd::FilterQuad tapeLowPass;
     juce::dsp::BallisticsFilter<float> envelope;
 

@@ -137,7 +137,7 @@ float DropoutEngine::stutterSample (int channel, bool& wrapped) noexcept
 
 void DropoutEngine::stepBurble (int seed, std::int64_t pos) noexcept
 {
-    const std::int64_t period = std::max<std::int64_t> (1, std::llround (0.008 * sampleRate));
+    const std::int64_t period = burblePeriod;
     std::int64_t step = pos / period;
     if (pos % period != 0 && pos < 0)
         --step;

@@ -53,25 +53,35 @@ void FilterQuad::update() noexcept
 void FilterQuad::highThenLow (FilterQuad& hp, FilterQuad& lp, const float* const* in, float* const* out,
                               int n) noexcept
 {
+    // Local copies: the sample pointers could alias the filters, which would keep their state in
+    // memory across every tick.
+    auto first = hp, second = lp;
     for (int k = 0; k < n; ++k)
     {
-        const Lanes y = lp.lowPass (hp.highPass (lanes (in[0][k], in[1][k], in[2][k], in[3][k])));
+        const Lanes y = second.lowPass (first.highPass (lanes (in[0][k], in[1][k], in[2][k], in[3][k])));
         out[0][k] = y[0];
         out[1][k] = y[1];
         out[2][k] = y[2];
         out[3][k] = y[3];
     }
+    hp.s1 = first.s1;
+    hp.s2 = first.s2;
+    lp.s1 = second.s1;
+    lp.s2 = second.s2;
 }
 
 void FilterQuad::lowPassPair (FilterQuad& f, const float* inA, const float* inB, float* outA, float* outB,
                               int n) noexcept
 {
+    auto local = f;
     for (int k = 0; k < n; ++k)
     {
-        const Lanes y = f.lowPass (lanes (inA[k], inB[k], 0.0f, 0.0f));
+        const Lanes y = local.lowPass (lanes (inA[k], inB[k], 0.0f, 0.0f));
         outA[k] = y[0];
         outB[k] = y[1];
     }
+    f.s1 = local.s1;
+    f.s2 = local.s2;
 }
 
 } // namespace hlvd
