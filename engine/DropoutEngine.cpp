@@ -321,6 +321,7 @@ void DropoutEngine::restart() noexcept
         for (auto& env : set.envelopes)
             env.reset();
         set.outputs.fill (0.0f);
+        set.silent = true;
     }
 
     ringWrite = 0;

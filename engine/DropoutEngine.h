@@ -65,6 +65,9 @@ public:
 
         std::array<juce::ADSR, numEnvelopes> envelopes;
         std::array<float, numEnvelopes> outputs{};
+        /** Every output is 0 and stays 0 until a note on or off: each envelope is idle, or holds a
+            sustain of 0 after its burst, so stepping it changes nothing. */
+        bool silent = true;
     };
 
     DropoutEngine();
@@ -209,6 +212,11 @@ private:
 
     bool snapNext = true;
 
+    // Set once per processChunk call, read by every sample: the clamped chance, the free-running
+    // start probability per sample, and the hashed keys of the two draws made on every sample.
+    double startChance = 0.0, startProbability = 0.0;
+    std::array<std::uint64_t, 2> freeStartKey{}, clickKey{};
+
     void calibrate();
     /** Clears the running state that a transport start or jump restarts; allocates nothing. */
     void restart() noexcept;
@@ -219,6 +227,10 @@ private:
     float mixChannel (int channel, int lane, bool raisesJump, int k, float in, float line,
                       const MixValues& v) noexcept;
     float clickRate (int lane, const MixValues& v) const noexcept;
+
+    /** The hashed key of uniform() for a seed, lane and salt, and the draw at a position from it. */
+    static std::uint64_t hashedKey (int seed, int lane, int salt) noexcept;
+    static double uniformAt (std::uint64_t key, std::int64_t position) noexcept;
 
     void stepLane (int lane, const DropoutSettings& settings, std::int64_t pos, double ppqNow,
                    double bps) noexcept;

@@ -92,6 +92,14 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
 
     const double bps = (settings.bpm > 1.0 ? settings.bpm / 60.0 : 2.0) / sampleRate;
 
+    startChance = juce::jlimit (0.0, 1.0, (double) settings.chance);
+    startProbability = 4.0 * startChance / sampleRate;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        freeStartKey[(size_t) lane] = hashedKey (settings.seed, lane, 1);
+        clickKey[(size_t) lane] = hashedKey (settings.seed, lane, 6);
+    }
+
     for (int o = 0; o < n; o += chunkSize)
     {
         const int m = std::min (chunkSize, n - o);
@@ -201,7 +209,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
 
             ring[0][(size_t) ringWrite] = line[0][k];
             ring[1][(size_t) ringWrite] = line[1][k];
-            ringWrite = (ringWrite + 1) % ringSize;
+            if (++ringWrite == ringSize)
+                ringWrite = 0;
 
             stepLane (0, settings, pos, ppqNow, bps);
             if (settings.stereo)
