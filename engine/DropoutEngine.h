@@ -212,6 +212,27 @@ private:
 
     bool snapNext = true;
 
+    // The values of the smoothers for the chunk being rendered, taken ahead of the chunk's loops.
+    enum Ramp
+    {
+        rampInput = 0,
+        rampLine,
+        rampMakeup,
+        rampSilence,
+        rampStutter,
+        rampCrush,
+        rampWarble,
+        rampStatic,
+        rampTape,
+        rampNoise,
+        rampBed,
+        rampGap,
+        rampMix,
+        rampOutput,
+        numRamps
+    };
+    std::array<std::array<float, chunkSize>, numRamps> ramps{};
+
     // Set once per processChunk call, read by every sample: the clamped chance, the free-running
     // start probability per sample, and the hashed keys of the two draws made on every sample.
     double startChance = 0.0, startProbability = 0.0;

@@ -11,6 +11,19 @@ float gainFromDb (float db) noexcept
     return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
 }
 
+/** The smoother's next n values, in order; a settled smoother gives its target n times. */
+template <typename Smoother>
+void nextValues (Smoother& s, float* out, int n) noexcept
+{
+    if (!s.isSmoothing())
+    {
+        std::fill (out, out + n, s.getTargetValue());
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        out[k] = s.getNextValue();
+}
+
 } // namespace
 
 double DropoutEngine::highPassHz (double d) noexcept
@@ -105,9 +118,27 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         const int m = std::min (chunkSize, n - o);
         float* line[2] = {left + o, right + o};
 
+        // Every smoother the chunk reads, stepped ahead for the whole chunk.
+        const auto& ramp = ramps;
+        for (auto [smoother, values] : {std::pair{&inputGain, &ramps[rampInput]},
+                                        {&lineAmount, &ramps[rampLine]},
+                                        {&makeupGain, &ramps[rampMakeup]},
+                                        {&weightSilence, &ramps[rampSilence]},
+                                        {&weightStutter, &ramps[rampStutter]},
+                                        {&weightCrush, &ramps[rampCrush]},
+                                        {&weightWarble, &ramps[rampWarble]},
+                                        {&weightStatic, &ramps[rampStatic]},
+                                        {&weightTape, &ramps[rampTape]},
+                                        {&noiseAmount, &ramps[rampNoise]},
+                                        {&staticBed, &ramps[rampBed]},
+                                        {&staticGap, &ramps[rampGap]},
+                                        {&mixAmount, &ramps[rampMix]},
+                                        {&outputGain, &ramps[rampOutput]}})
+            nextValues (*smoother, values->data(), m);
+
         for (int k = 0; k < m; ++k)
         {
-            const float gi = inputGain.getNextValue();
+            const float gi = ramp[rampInput][(size_t) k];
             line[0][k] *= gi;
             line[1][k] *= gi;
             inL[(size_t) k] = line[0][k];
@@ -152,8 +183,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         renderInPlace (effects[gritFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         for (int k = 0; k < m; ++k)
         {
-            const float a = lineAmount.getNextValue();
-            const float gain = makeupGain.getNextValue();
+            const float a = ramp[rampLine][(size_t) k];
+            const float gain = ramp[rampMakeup][(size_t) k];
             for (int ch = 0; ch < 2; ++ch)
             {
                 float& x = line[ch][k];
@@ -217,23 +248,23 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
                 stepLane (1, settings, pos, ppqNow, bps);
 
             MixValues v{};
-            v.wSi = weightSilence.getNextValue();
-            v.wSt = weightStutter.getNextValue();
-            v.wC = weightCrush.getNextValue();
-            v.wW = weightWarble.getNextValue();
-            v.wS = weightStatic.getNextValue();
-            v.wT = weightTape.getNextValue();
-            v.nz = noiseAmount.getNextValue();
+            v.wSi = ramp[rampSilence][(size_t) k];
+            v.wSt = ramp[rampStutter][(size_t) k];
+            v.wC = ramp[rampCrush][(size_t) k];
+            v.wW = ramp[rampWarble][(size_t) k];
+            v.wS = ramp[rampStatic][(size_t) k];
+            v.wT = ramp[rampTape][(size_t) k];
+            v.nz = ramp[rampNoise][(size_t) k];
 
             stepArtefacts (0, settings, pos, clickRate (0, v));
             if (settings.stereo)
                 stepArtefacts (1, settings, pos, clickRate (1, v));
 
             v.e = envelopeOut[(size_t) k];
-            v.bed = staticBed.getNextValue();
-            v.gapLevel = staticGap.getNextValue();
-            v.mx = mixAmount.getNextValue();
-            v.go = outputGain.getNextValue();
+            v.bed = ramp[rampBed][(size_t) k];
+            v.gapLevel = ramp[rampGap][(size_t) k];
+            v.mx = ramp[rampMix][(size_t) k];
+            v.go = ramp[rampOutput][(size_t) k];
 
             line[0][k] = mixChannel (0, 0, true, k, inL[(size_t) k], line[0][k], v);
             line[1][k] =
