@@ -64,7 +64,8 @@ double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
     // Replacing one entry keeps sum - 0.5 equal to the sum of the entries in use minus half their
     // number, so the noise stays centred on 0.
     const auto u = static_cast<double> (state) / 4294967295.0;
-    const auto i = static_cast<size_t> (u * length);
+    // u * length lies in 0..8192: an int conversion gives the same index as one to size_t, cheaper.
+    const auto i = static_cast<size_t> (static_cast<int> (u * length));
     channel.sum -= channel.table[i];
     channel.table[i] = channel.lastRandom;
     channel.sum += channel.lastRandom;
