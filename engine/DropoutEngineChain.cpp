@@ -236,7 +236,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         for (int k = 0; k < m; ++k)
         {
             const std::int64_t pos = samplePos + o + k;
-            const double ppqNow = ppq + (double) (o + k) * bps;
+            // The quarter-note position matters only to the grid.
+            const double ppqNow = settings.grid >= 1 ? ppq + (double) (o + k) * bps : ppq;
 
             ring[0][(size_t) ringWrite] = line[0][k];
             ring[1][(size_t) ringWrite] = line[1][k];
@@ -323,7 +324,8 @@ float DropoutEngine::mixChannel (int channel, int laneIndex, bool raisesJump, in
 
     y += stat * std::max (v.e, 0.01f) * (v.bed + (1.0f - g) * v.gapLevel);
 
-    if (v.nz > 0.0f)
+    // A silent set makes every term of the artefact noise a zero, which leaves a non-zero y as it is.
+    if (v.nz > 0.0f && !(artefacts[(size_t) laneIndex].silent && y != 0.0f))
     {
         const float click = env[A::click];
         const float artefact =
