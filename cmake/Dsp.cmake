@@ -11,13 +11,6 @@ target_include_directories(hlvd_dsp PUBLIC
 target_link_libraries(hlvd_dsp PUBLIC hlvd_juce_config)
 hlvd_warn(hlvd_dsp)
 
-# Renders must be the same on every compiler and machine, so no compiler may fuse a multiply and an
-# add (GCC does with -march levels that have FMA, Apple's clang does by default on arm64). MSVC 2022
-# does not contract under /fp:precise unless /fp:contract is given.
-target_compile_options(hlvd_dsp PRIVATE
-    $<$<OR:$<CXX_COMPILER_ID:GNU>,$<CXX_COMPILER_ID:Clang>,$<CXX_COMPILER_ID:AppleClang>>:-ffp-contract=off>
-    $<$<CXX_COMPILER_ID:MSVC>:/fp:precise>)
-
 # As the plug-in's own code: hidden symbols, so calls between engine units skip the PLT and the
 # effects' generator is reached without __tls_get_addr, and link-time optimisation in Release
 # (with GCC in parallel jobs, and so also on the link of whatever uses the library).

@@ -149,12 +149,7 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
         }
     }
 
-    const juce::dsp::ProcessSpec mono{sampleRate, (juce::uint32) maxBlock, 1};
-
-    envelope.prepare (mono);
-    envelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
-    envelope.setAttackTime (50.0f);
-    envelope.setReleaseTime (50.0f);
+    envelope.prepare (sampleRate, 50.0f, 50.0f);
 
     for (auto* f : {&lineStaticHighPass, &lineStaticLowPass})
         f->prepare (sampleRate);

@@ -178,7 +178,7 @@ private:
     std::int64_t burbleIndex = std::numeric_limits<std::int64_t>::lowest();
     std::int64_t burblePeriod = 353; // samples of one 8 ms burble step, llround(0.008 x rate), at least 1
     hlvd::FilterQuad tapeLowPass;
-    juce::dsp::BallisticsFilter<float> envelope;
+    hlvd::RmsFollower envelope;
 
     Multiplicative hpHz, lpHz;
     Linear lineAmount, makeupGain, staticBed, staticGap, mixAmount, inputGain, outputGain, wet, noiseAmount;

@@ -143,7 +143,7 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
             line[1][k] *= gi;
             inL[(size_t) k] = line[0][k];
             inR[(size_t) k] = line[1][k];
-            envelopeOut[(size_t) k] = envelope.processSample (0, (line[0][k] + line[1][k]) * 0.5f);
+            envelopeOut[(size_t) k] = envelope.processSample ((line[0][k] + line[1][k]) * 0.5f);
         }
 
         // Coefficient updates are the costly part of a cutoff change: once per chunk at most.
