@@ -3,6 +3,7 @@
 #include "airwindows/Effect.h"
 #include "engine/DropoutSettings.h"
 #include "engine/FilterQuad.h"
+#include "engine/RmsFollower.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
