@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brevmoor::airwindows
 {
@@ -99,36 +100,15 @@ template <typename Sample>
 void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
     // The tap count is fixed for a call: each count has its own loop with the history moves unrolled.
-    switch (updateWeights())
+    using Run = void (DarkNoise::*) (Sample**, Sample**, int) noexcept;
+    static constexpr auto runs = []<int... index> (std::integer_sequence<int, index...>)
     {
-        case 1:
-            processTaps<Sample, 1> (inputs, outputs, sampleFrames);
-            break;
-        case 2:
-            processTaps<Sample, 2> (inputs, outputs, sampleFrames);
-            break;
-        case 3:
-            processTaps<Sample, 3> (inputs, outputs, sampleFrames);
-            break;
-        case 4:
-            processTaps<Sample, 4> (inputs, outputs, sampleFrames);
-            break;
-        case 5:
-            processTaps<Sample, 5> (inputs, outputs, sampleFrames);
-            break;
-        case 6:
-            processTaps<Sample, 6> (inputs, outputs, sampleFrames);
-            break;
-        case 7:
-            processTaps<Sample, 7> (inputs, outputs, sampleFrames);
-            break;
-        case 8:
-            processTaps<Sample, 8> (inputs, outputs, sampleFrames);
-            break;
-        default:
-            processTaps<Sample, maxTaps> (inputs, outputs, sampleFrames);
-            break;
+        return std::array<Run, sizeof...(index)>{&DarkNoise::processTaps<Sample, index + 1>...};
     }
+    (std::make_integer_sequence<int, maxTaps>{});
+
+    const int taps = std::clamp (updateWeights(), 1, maxTaps);
+    (this->*runs[(size_t) taps - 1]) (inputs, outputs, sampleFrames);
 }
 
 template <typename Sample, int taps>
