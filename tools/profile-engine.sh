@@ -32,9 +32,11 @@ profile()
     shift
     valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
         --toggle-collect="$1" "${@:2}" >"$work/stdout" 2>/dev/null
-    # Functions are the lines that name their object file; the others are per-file sums.
+    # callgrind_annotate lists a function once per source file that contributed to it, and the
+    # entries do not agree on what they include: keep each function's largest entry.
     callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
-        sed -nE 's/^ *([0-9,]+) \([^)]*\) +(.*\[\/.*\])$/\1\t\2/p' | tr -d ',' >"$work/functions"
+        sed -nE 's/^ *([0-9,]+) \([^)]*\) +[^:]*:(.*)$/\1\t\2/p' | sed -E 's/ \[\/[^]]*\]$//' | tr -d ',' |
+        awk -F'\t' '$1 > m[$2] { m[$2] = $1 } END { for (f in m) printf "%d\t%s\n", m[f], f }' >"$work/functions"
 }
 
 # Sum of the inclusive counts of functions whose name matches an extended regex.
@@ -69,7 +71,7 @@ report()
         line+="$(printf ' %s %s' "$e" "$(per "$n" "$samples")")"
     done
     printf ' | effects %s:%s' "$(per "$all" "$samples")" "$line"
-    printf ' | filters %s\n' "$(per "$(share 'StateVariableTPTFilter<float>::processSample|FilterQuad')" "$samples")"
+    printf ' | filters %s\n' "$(per "$(share 'StateVariableTPTFilter<float>::processSample|FilterQuad::(highThenLow|lowPassPair|bandPass)')" "$samples")"
 }
 
 report defaults
