@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brevmoor::airwindows
 {
@@ -64,7 +65,8 @@ double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
     // Replacing one entry keeps sum - 0.5 equal to the sum of the entries in use minus half their
     // number, so the noise stays centred on 0.
     const auto u = static_cast<double> (state) / 4294967295.0;
-    const auto i = static_cast<size_t> (u * length);
+    // u * length lies in 0..8192: an int conversion gives the same index as one to size_t, cheaper.
+    const auto i = static_cast<size_t> (static_cast<int> (u * length));
     channel.sum -= channel.table[i];
     channel.table[i] = channel.lastRandom;
     channel.sum += channel.lastRandom;
@@ -72,7 +74,8 @@ double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
     return channel.sum - 0.5;
 }
 
-double DarkNoise::darken (Channel& channel, double y, int stageCount, int taps, double blend) const noexcept
+template <int taps>
+detail::Pair DarkNoise::darken (detail::Pair y, int stageCount, double blend) noexcept
 {
     auto stageIn = y;
     auto stageOut = y;
@@ -81,22 +84,36 @@ double DarkNoise::darken (Channel& channel, double y, int stageCount, int taps, 
         if (k > 0)
             stageIn = stageOut;
 
-        auto& history = channel.stages[(size_t) k];
+        auto& history = stages[(size_t) k];
         for (int j = taps; j >= 0; --j)
             history[(size_t) j + 1] = history[(size_t) j];
         history[0] = stageIn;
 
-        stageOut = 0.0;
+        stageOut = detail::both (0.0);
         for (int j = 0; j < taps; ++j)
-            stageOut += weights[(size_t) j] * history[(size_t) j];
+            stageOut += detail::both (weights[(size_t) j]) * history[(size_t) j];
     }
-    return stageIn * (1.0 - blend) + stageOut * blend;
+    return stageIn * detail::both (1.0 - blend) + stageOut * detail::both (blend);
 }
 
 template <typename Sample>
 void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
-    const int taps = updateWeights();
+    // The tap count is fixed for a call: each count has its own loop with the history moves unrolled.
+    using Run = void (DarkNoise::*) (Sample**, Sample**, int) noexcept;
+    static constexpr auto runs = []<int... index> (std::integer_sequence<int, index...>)
+    {
+        return std::array<Run, sizeof...(index)>{&DarkNoise::processTaps<Sample, index + 1>...};
+    }
+    (std::make_integer_sequence<int, maxTaps>{});
+
+    const int taps = std::clamp (updateWeights(), 1, maxTaps);
+    (this->*runs[(size_t) taps - 1]) (inputs, outputs, sampleFrames);
+}
+
+template <typename Sample, int taps>
+void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
+{
     if (sampleFrames < 1)
         return;
 
@@ -132,30 +149,18 @@ void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrame
         if (target > length)
             ++length;
 
-        const auto yL = noise (left, rngL) * noiseGain;
-        const auto yR = noise (right, rngR) * noiseGain;
-
-        auto outL = darken (left, yL, stageCount, taps, blend);
-        auto outR = darken (right, yR, stageCount, taps, blend);
+        const auto y = detail::pair (noise (left, rngL) * noiseGain, noise (right, rngR) * noiseGain);
+        auto out = darken<taps> (y, stageCount, blend);
 
         if (dark != 1.0f)
-        {
-            outL = yL * (1.0 - darkness) + outL * darkness;
-            outR = yR * (1.0 - darkness) + outR * darkness;
-        }
+            out = y * detail::both (1.0 - darkness) + out * detail::both (darkness);
         if (outputGain != 1.0)
-        {
-            outL *= outputGain;
-            outR *= outputGain;
-        }
+            out *= detail::both (outputGain);
         if (dryWet != 1.0f)
-        {
-            outL = xL * (1.0 - wet) + outL * wet;
-            outR = xR * (1.0 - wet) + outR * wet;
-        }
+            out = detail::pair (xL, xR) * detail::both (1.0 - wet) + out * detail::both (wet);
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        outputs[0][i] = detail::finishSample<Sample> (out[0], rngL);
+        outputs[1][i] = detail::finishSample<Sample> (out[1], rngR);
     }
 }
 

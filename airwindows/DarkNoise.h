@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/PortBase.h"
+#include "airwindows/StereoPair.h"
 
 #include <array>
 #include <cstdint>
@@ -36,17 +37,19 @@ private:
         std::array<double, tableSize> table;
         double sum = 0.5; // kept with an offset of 0.5, see noise()
         double lastRandom = 0.0;
-        std::array<std::array<double, maxStages>, maxStages> stages{};
     };
 
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
+    template <typename Sample, int taps>
+    void processTaps (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
 
     /** Recomputes the averaging weights for the current Freq; returns the number of taps in use. */
     int updateWeights() noexcept;
 
     double noise (Channel& channel, std::uint32_t state) const noexcept;
-    double darken (Channel& channel, double y, int stageCount, int taps, double blend) const noexcept;
+    template <int taps>
+    detail::Pair darken (detail::Pair y, int stageCount, double blend) noexcept;
 
     float freq = 0.5f;
     float dark = 1.0f;
@@ -54,6 +57,8 @@ private:
     float dryWet = 1.0f;
 
     Channel left, right;
+    // The input history of each averaging stage, both channels in one pair per entry.
+    std::array<std::array<detail::Pair, maxStages>, maxStages> stages{};
     int length = 1;
     std::array<double, maxStages> weights{};
     std::uint32_t rngL = 0, rngR = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brevmoor::airwindows
 {
@@ -44,6 +45,10 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
         return;
 
     const auto frames = static_cast<double> (sampleFrames);
+    // pow is the costly part and the resolution mostly repeats from one taken sample to the next
+    // (always, while Rez stands still), so the last scale is kept while its resolution comes again.
+    double scaledResolution = std::numeric_limits<double>::quiet_NaN();
+    double scale = 1.0;
     for (int i = 0; i < sampleFrames; ++i)
     {
         const auto t = (frames - 1.0 - i) / frames;
@@ -56,16 +61,21 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
         const auto dry = std::clamp (2.0 - wet, 0.0, 1.0);
         wet = std::clamp (wet, 0.0, 1.0);
 
-        const auto scale = std::pow (2.0, resolution);
-
         const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
         const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-        const auto qL = std::floor (xL * scale + 0.5 / scale) / scale;
-        const auto qR = std::floor (xR * scale + 0.5 / scale) / scale;
 
         position += step;
         if (position > 1.0)
         {
+            // Only a sample that is taken needs its quantised value, and so the scale.
+            if (resolution != scaledResolution)
+            {
+                scale = std::pow (2.0, resolution);
+                scaledResolution = resolution;
+            }
+            const auto qL = std::floor (xL * scale + 0.5 / scale) / scale;
+            const auto qR = std::floor (xR * scale + 0.5 / scale) / scale;
+
             position -= 1.0;
             oldestL = middleL;
             middleL = newestL;

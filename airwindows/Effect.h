@@ -44,7 +44,7 @@ public:
     virtual void process (double** inputs, double** outputs, int n) = 0;
 
     /** Returns the instance to the state of a fresh one with the same seed, keeping sample rate and
-        parameter values. Allocates; never call it on the audio thread. */
+        parameter values. Allocates nothing, takes no lock. */
     virtual void reset() = 0;
 };
 

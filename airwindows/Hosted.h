@@ -3,13 +3,13 @@
 #include "airwindows/Effect.h"
 #include "airwindows/Random.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace brevmoor::airwindows
 {
@@ -82,10 +82,13 @@ public:
 
     void reset() override
     {
+        // A fixed array rather than a list, so a reset may run on the audio thread.
+        static constexpr int maxParameters = 8;
         const auto rate = effect->getSampleRate();
-        std::vector<float> values ((size_t) effect->getNumParameters());
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = effect->getParameter ((int) i);
+        const int count = std::min (effect->getNumParameters(), maxParameters);
+        std::array<float, maxParameters> values{};
+        for (int i = 0; i < count; ++i)
+            values[(size_t) i] = effect->getParameter (i);
 
         effect.reset();
         generator = detail::Random (storedSeed);
@@ -95,10 +98,10 @@ public:
         }
 
         effect->setSampleRate (rate);
-        for (size_t i = 0; i < values.size(); ++i)
+        for (int i = 0; i < count; ++i)
         {
             const detail::RandomScope scope (generator);
-            effect->setParameter ((int) i, values[i]);
+            effect->setParameter (i, values[(size_t) i]);
         }
     }
 

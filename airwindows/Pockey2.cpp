@@ -16,8 +16,14 @@ namespace
 {
 constexpr double logOf255 = 5.541263545158426;
 
-/** Compresses, quantises to the given number of levels and expands again. */
-double crush (double x, double levels) noexcept
+/** The expansion of a quantised step: (2^(8 |steps| / levels) - 1) / 255. */
+double expand (double steps, double levels) noexcept
+{
+    return (std::pow (2.0, 8.0 * (steps / levels)) - 1.0) / 255.0;
+}
+} // namespace
+
+double Pockey2::crush (double x, double levels) noexcept
 {
     auto u = std::clamp (x, -1.0, 1.0);
     if (u > 0.0)
@@ -25,16 +31,26 @@ double crush (double x, double levels) noexcept
     else if (u < 0.0)
         u = -std::log (1.0 + 255.0 * -u) / logOf255;
 
-    u = std::trunc (u * levels) / levels;
+    // ln(256) / ln(255) lets |u| reach a little above 1, where the quantised value is clamped to 1,
+    // that is the step count to `levels`. A negative step expands to the negated expansion of its
+    // magnitude, to the bit.
+    const auto steps = std::trunc (u * levels);
+    if (!(std::fabs (steps) > 0.0)) // zero, or a NaN that came in
+        return 0.0;
+    const auto magnitude = std::min (std::fabs (steps), levels);
 
-    u = std::clamp (u, -1.0, 1.0);
-    if (u > 0.0)
-        return (std::pow (2.0, 8.0 * u) - 1.0) / 255.0;
-    if (u < 0.0)
-        return -(std::pow (2.0, 8.0 * -u) - 1.0) / 255.0;
-    return 0.0;
+    const auto key = (static_cast<std::uint64_t> (levels) << 32) | static_cast<std::uint64_t> (magnitude);
+    auto& slot = expansions[static_cast<size_t> (key) & (expansionSlots - 1)];
+    if (slot.key != key)
+    {
+        slot.key = key;
+        slot.value = expand (magnitude, levels);
+    }
+    return steps > 0.0 ? slot.value : -slot.value;
 }
 
+namespace
+{
 /** The more the quantised sample departs from the last input, the more of the previous step is kept. */
 double smooth (double q, double dry, double overall, double& lastDry, double& previousHeld,
                double held) noexcept

@@ -2,6 +2,8 @@
 
 #include "airwindows/PortBase.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brevmoor::airwindows::fx_Pockey2
@@ -28,6 +30,9 @@ private:
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
 
+    /** Compresses, quantises to the given number of levels and expands again. */
+    double crush (double x, double levels) noexcept;
+
     float deFreq = 0.0f;
     float deRez = 0.66f;
     float dryWet = 1.0f;
@@ -37,6 +42,16 @@ private:
     double previousHeldL = 0.0, previousHeldR = 0.0;
     double position = 0.0;
     std::uint32_t rngL = 0, rngR = 0;
+
+    // Expansions already computed, by step and level count: pow is the costly part of a sample,
+    // and a signal keeps returning to the same steps. 4096 slots of 16 bytes, 64 KiB an instance.
+    static constexpr size_t expansionSlots = 4096;
+    struct Expansion
+    {
+        std::uint64_t key = ~std::uint64_t{0};
+        double value = 0.0;
+    };
+    std::array<Expansion, expansionSlots> expansions{};
 };
 
 } // namespace brevmoor::airwindows::fx_Pockey2

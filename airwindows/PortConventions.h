@@ -62,16 +62,52 @@ inline int floatExponent (double y) noexcept
     return exponent;
 }
 
+/** 5.5e-36 x 2^(e + 62) in extended precision for each exponent field of a float, 0 to 255, with e
+    as floatExponent gives it; field 0 holds zero's (e = 0) and field 255 infinity's and NaN's. Scaling
+    by a power of two is exact here, so (s - c) x table[field] rounds as (s - c) x 5.5e-36 x 2^(e + 62)
+    does. */
+struct DitherScales
+{
+    long double scale[256];
+
+    constexpr DitherScales()
+        : scale{}
+    {
+        for (int field = 0; field < 256; ++field)
+        {
+            const int e = field == 0 || field == 255 ? 0 : field - 126;
+            long double v = 5.5e-36L;
+            for (int i = 0; i < e + 62; ++i)
+                v *= 2.0L;
+            for (int i = 0; i > e + 62; --i)
+                v /= 2.0L;
+            scale[field] = v;
+        }
+    }
+};
+
+inline constexpr DitherScales ditherScales{};
+
 /** Advances the state and adds noise scaled to the float's last bits; the product is formed in
     extended precision so that the noise keeps its full resolution below the sample. */
 inline float ditherToFloat (double y, std::uint32_t& state) noexcept
 {
-    const int exponent = floatExponent (y);
+    const auto bits = std::bit_cast<std::uint32_t> (static_cast<float> (y));
+    const auto field = (bits >> 23) & 0xffu;
     advanceState (state);
 
-    // 2^(exponent + 62) lies within 2^-86 .. 2^191, always a normal double, so this is exact.
-    const auto scale = std::bit_cast<double> (static_cast<std::uint64_t> (exponent + 62 + 1023) << 52);
-    const long double noise = (static_cast<long double> (state) - 2147483647.0L) * 5.5e-36L * scale;
+    long double scale;
+    if (field != 0 || (bits & 0x7fffffu) == 0)
+    {
+        scale = ditherScales.scale[field];
+    }
+    else
+    {
+        // A subnormal float: its exponent comes from frexp. 2^(e + 62) is a normal double, exact.
+        const int exponent = floatExponent (y);
+        scale = 5.5e-36L * std::bit_cast<double> (static_cast<std::uint64_t> (exponent + 62 + 1023) << 52);
+    }
+    const long double noise = (static_cast<long double> (state) - 2147483647.0L) * scale;
     return static_cast<float> (static_cast<double> (static_cast<long double> (y) + noise));
 }
 

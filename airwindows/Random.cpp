@@ -27,27 +27,23 @@ Random::Random (std::uint64_t seed) noexcept
 
 void Random::twist() noexcept
 {
-    for (int i = 0; i < stateSize; ++i)
+    // The standard recurrence, split where i + 1 and i + 397 wrap, so that no index needs a modulo.
+    constexpr int shift = 397;
+    const auto mix = [] (std::uint32_t upper, std::uint32_t lower, std::uint32_t far) noexcept
     {
-        const auto y =
-            (state[(std::size_t) i] & 0x80000000u) | (state[(std::size_t) (i + 1) % stateSize] & 0x7fffffffu);
+        const auto y = (upper & 0x80000000u) | (lower & 0x7fffffffu);
+        return far ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
+    };
+
+    int i = 0;
+    for (; i < stateSize - shift; ++i)
         state[(std::size_t) i] =
-            state[(std::size_t) (i + 397) % stateSize] ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
-    }
+            mix (state[(std::size_t) i], state[(std::size_t) i + 1], state[(std::size_t) (i + shift)]);
+    for (; i < stateSize - 1; ++i)
+        state[(std::size_t) i] = mix (state[(std::size_t) i], state[(std::size_t) i + 1],
+                                      state[(std::size_t) (i + shift - stateSize)]);
+    state[stateSize - 1] = mix (state[stateSize - 1], state[0], state[shift - 1]);
     index = 0;
-}
-
-std::uint32_t Random::next() noexcept
-{
-    if (index >= stateSize)
-        twist();
-
-    auto y = state[(std::size_t) index++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
 }
 
 RandomScope::RandomScope (Random& generator) noexcept
@@ -61,10 +57,14 @@ RandomScope::~RandomScope()
     current = previous;
 }
 
+Random& currentGenerator() noexcept
+{
+    return current != nullptr ? *current : outside();
+}
+
 int rand() noexcept
 {
-    auto* generator = current != nullptr ? current : &outside();
-    return static_cast<int> (generator->next() & 0x7fffu);
+    return rand15 (currentGenerator());
 }
 
 } // namespace brevmoor::airwindows::detail

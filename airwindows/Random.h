@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brevmoor::airwindows::detail
@@ -15,7 +16,18 @@ public:
     explicit Random (std::uint64_t seed) noexcept;
 
     /** The next tempered 32-bit output. */
-    std::uint32_t next() noexcept;
+    std::uint32_t next() noexcept
+    {
+        if (index >= stateSize)
+            twist();
+
+        auto y = state[(std::size_t) index++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        y ^= y >> 18;
+        return y;
+    }
 
     /** The 32-bit word a 64-bit seed folds to. */
     static constexpr std::uint32_t foldSeed (std::uint64_t seed) noexcept
@@ -46,8 +58,17 @@ private:
     Random* previous;
 };
 
-/** 0..32767: the low 15 bits of the next output of the thread's current generator, or of the thread's
-    fallback generator (seeded with 0) when no scope is active. */
+/** The calling thread's current generator, or its fallback generator (seeded with 0) when no scope
+    is active. */
+Random& currentGenerator() noexcept;
+
+/** 0..32767: the low 15 bits of a generator's next output. */
+inline int rand15 (Random& generator) noexcept
+{
+    return static_cast<int> (generator.next() & 0x7fffu);
+}
+
+/** 0..32767: rand15 of the thread's current generator. */
 int rand() noexcept;
 
 } // namespace brevmoor::airwindows::detail

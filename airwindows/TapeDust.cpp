@@ -15,29 +15,35 @@ namespace fx_TapeDust
 namespace
 {
 template <typename History>
-void push (History& history, double x) noexcept
+void push (History& history, detail::Pair x) noexcept
 {
     for (size_t j = history.size() - 1; j > 0; --j)
         history[j] = history[j - 1];
     history[0] = x;
 }
 
-/** The impulse plus a box average over depth samples (the last one partly weighted). */
+/** The impulse plus a box average over depth samples (the last one partly weighted), for both
+    channels at once: each lane does the arithmetic of one channel. */
 template <typename History>
-double dustSample (const History& history, double v, double dust, double base, double slewScale,
-                   bool negate) noexcept
+detail::Pair dustSample (const History& history, detail::Pair v, double dust, double base, double slewScale,
+                         bool negate) noexcept
 {
-    const auto depth = dust * v + base;
-    auto impulse = (1.0 - std::fabs (history[0] - history[1])) * slewScale * v;
+    using detail::both;
+    const auto depth = both (dust) * v + both (base);
+    auto impulse = (both (1.0) - detail::magnitude (history[0] - history[1])) * both (slewScale) * v;
     if (negate)
         impulse = -impulse;
 
+    // A whole tap weighs min(1, r) / depth = 1 / depth; the partial tap r / depth, and a tap past
+    // the end 0 / depth = 0 alike.
+    const auto whole = both (1.0) / depth;
     auto out = impulse;
     auto remaining = depth;
     for (size_t j = 0; j < history.size(); ++j)
     {
-        out += std::min (1.0, remaining) / depth * history[j];
-        remaining = remaining > 1.0 ? remaining - 1.0 : 0.0;
+        const auto weight = detail::lessThenElse (remaining, both (1.0), remaining / depth, whole);
+        out += weight * history[j];
+        remaining = detail::lessThenElse (both (1.0), remaining, remaining - both (1.0), both (0.0));
     }
     return out;
 }
@@ -62,20 +68,22 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
     const auto slewScale = dust * 0.002;
     const double wet = dryWet;
 
+    // The scope that makes the instance's generator current lasts the whole call.
+    auto& generator = detail::currentGenerator();
     for (int i = 0; i < sampleFrames; ++i)
     {
         const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
         const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-        push (historyL, xL);
-        push (historyR, xR);
+        push (history, detail::pair (xL, xR));
 
         // Left draws first; both draws come from the instance's own generator.
-        const auto vL = detail::rand() / 32767.0;
-        const auto vR = detail::rand() / 32767.0;
+        const auto vL = detail::rand15 (generator) / 32767.0;
+        const auto vR = detail::rand15 (generator) / 32767.0;
 
-        auto outL = dustSample (historyL, vL, dust, base, slewScale, flip);
-        auto outR = dustSample (historyR, vR, dust, base, slewScale, flip);
+        const auto out = dustSample (history, detail::pair (vL, vR), dust, base, slewScale, flip);
         flip = !flip;
+        auto outL = out[0];
+        auto outR = out[1];
 
         if (wet < 1.0)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/PortBase.h"
+#include "airwindows/StereoPair.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,8 @@ private:
     friend class PortBase<TapeDust>;
     static const ParameterField<TapeDust> fields[2];
 
-    using History = std::array<double, historyLength>;
+    // The last nine input samples, newest first, both channels in one pair per entry.
+    using History = std::array<detail::Pair, historyLength>;
 
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
@@ -35,7 +37,7 @@ private:
     float dustParam = 0.0f;
     float dryWet = 1.0f;
 
-    History historyL{}, historyR{};
+    History history{};
     bool flip = true;
     std::uint32_t rngL = 0, rngR = 0;
 };

@@ -14,3 +14,13 @@ if(HLVD_BUILD_PLUGIN)
     hlvd_warn(hlvd_editor_bench)
     set_target_properties(hlvd_editor_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
+
+# The callgrind driver of tools/profile-engine.sh: the engine in a shared object, as a host loads it.
+add_library(hlvd_profile_engine SHARED ${PROJECT_SOURCE_DIR}/bench/ProfileEngine.cpp)
+target_link_libraries(hlvd_profile_engine PRIVATE hlvd_dsp hlvd_juce_dsp)
+hlvd_warn(hlvd_profile_engine)
+add_executable(hlvd_profile ${PROJECT_SOURCE_DIR}/bench/ProfileMain.cpp)
+target_link_libraries(hlvd_profile PRIVATE hlvd_profile_engine)
+hlvd_warn(hlvd_profile)
+set_target_properties(hlvd_profile hlvd_profile_engine PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

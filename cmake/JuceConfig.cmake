@@ -12,6 +12,14 @@ target_compile_definitions(hlvd_juce_config INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# Renders must be the same on every compiler and machine, so no compiler may fuse a multiply and an
+# add: GCC does with -march levels that have FMA, Apple's clang does by default on arm64. This covers
+# the engine and the JUCE module code it runs (filters, envelopes), wherever they are compiled.
+# MSVC 2022 does not contract under /fp:precise unless /fp:contract is given.
+target_compile_options(hlvd_juce_config INTERFACE
+    $<$<OR:$<CXX_COMPILER_ID:GNU>,$<CXX_COMPILER_ID:Clang>,$<CXX_COMPILER_ID:AppleClang>>:-ffp-contract=off>
+    $<$<CXX_COMPILER_ID:MSVC>:/fp:precise>)
+
 # JUCE_USE_CURL needs libcurl wherever juce_core is compiled.
 target_link_libraries(hlvd_juce_config INTERFACE PkgConfig::CURL)
 

@@ -110,6 +110,7 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     maxBlock = std::max (1, newMaxBlock);
     numChannels = juce::jlimit (1, 2, channels);
+    burblePeriod = std::max<std::int64_t> (1, std::llround (0.008 * sampleRate));
 
     for (size_t i = 0; i < effects.size(); ++i)
         effects[i] =
@@ -148,28 +149,13 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
         }
     }
 
-    const juce::dsp::ProcessSpec mono{sampleRate, (juce::uint32) maxBlock, 1};
-    const juce::dsp::ProcessSpec stereo{sampleRate, (juce::uint32) maxBlock, 2};
+    envelope.prepare (sampleRate, 50.0f, 50.0f);
 
-    envelope.prepare (mono);
-    envelope.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
-    envelope.setAttackTime (50.0f);
-    envelope.setReleaseTime (50.0f);
-
-    for (auto* f : {&lineHighPass, &staticHighPass, &whiteHighPass})
-    {
-        f->prepare (stereo);
-        f->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    }
-    for (auto* f : {&lineLowPass, &staticLowPass, &whiteLowPass})
-    {
-        f->prepare (stereo);
-        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    }
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass})
+        f->prepare (sampleRate);
     lastHpHz = -1.0f;
     lastLpHz = -1.0f;
-    tapeLowPass.prepare (stereo);
-    tapeLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    tapeLowPass.prepare (sampleRate);
     tapeLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 2500.0));
 
     ringSize = (int) std::ceil (0.25 * sampleRate) + 8;
@@ -237,15 +223,11 @@ void DropoutEngine::calibrate()
             effects[digitalFx]->reset();
     }
 
-    const juce::dsp::ProcessSpec stereo{sampleRate, (juce::uint32) maxBlock, 2};
-    garbleHighPass.prepare (stereo);
-    garbleHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    garbleHighPass.setCutoffFrequency (20.0f);
-    garbleLowPass.prepare (stereo);
-    garbleLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    garbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
-    burbleBandPass.prepare (stereo);
-    burbleBandPass.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    whiteGarbleHighPass.prepare (sampleRate);
+    whiteGarbleHighPass.setCutoffFrequency (20.0f);
+    whiteGarbleLowPass.prepare (sampleRate);
+    whiteGarbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
+    burbleBandPass.prepare (sampleRate);
     burbleBandPass.setResonance (3.0f);
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 
@@ -279,13 +261,14 @@ void DropoutEngine::calibrate()
             for (int k = 0; k < m; ++k)
             {
                 stepBurble (1, o + k);
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    auto& x = garbleBuf[(size_t) ch][(size_t) k];
-                    x = garbleLowPass.processSample (
-                        ch,
-                        garbleHighPass.processSample (ch, burbleBandPass.processSample (ch, x) * burbleGain));
-                }
+                auto& l = garbleBuf[0][(size_t) k];
+                auto& r = garbleBuf[1][(size_t) k];
+                const auto band =
+                    burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
+                const auto y = whiteGarbleLowPass.lowPass (
+                    whiteGarbleHighPass.highPass (hlvd::lanes (0.0f, 0.0f, band[0], band[1])));
+                l = y[2];
+                r = y[3];
             }
             if (o >= settle)
                 garble.add (garbleBuf[0].data(), garbleBuf[1].data(), m);
@@ -296,22 +279,32 @@ void DropoutEngine::calibrate()
     for (auto slot : {whiteFx, garbleFx})
         if (effects[slot] != nullptr)
             effects[slot]->reset();
-    garbleHighPass.reset();
-    garbleLowPass.reset();
+    whiteGarbleHighPass.reset();
+    whiteGarbleLowPass.reset();
     burbleBandPass.reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 }
 
 void DropoutEngine::reset()
 {
+    restart();
+    samplePos = 0;
+    ppq = 0.0;
+    followingHost = false;
+    snapNext = true;
+}
+
+void DropoutEngine::restart() noexcept
+{
     envelope.reset();
-    for (auto* f : {&lineHighPass, &lineLowPass, &staticHighPass, &staticLowPass, &whiteHighPass,
-                    &whiteLowPass, &garbleHighPass, &garbleLowPass, &burbleBandPass, &tapeLowPass})
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
+                    &burbleBandPass, &tapeLowPass})
         f->reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 
-    // The effects carry running state too (delay lines, held samples, generators): a deactivated
-    // instance must not replay stale audio when it comes back.
+    // The effects carry running state too (delay lines, held samples, phases, generators): a
+    // deactivated instance must not replay stale audio, and a render must not depend on what ran
+    // before the transport started.
     for (auto& fx : effects)
         if (fx != nullptr)
             fx->reset();
@@ -323,18 +316,26 @@ void DropoutEngine::reset()
         for (auto& env : set.envelopes)
             env.reset();
         set.outputs.fill (0.0f);
+        set.silent = true;
     }
 
     ringWrite = 0;
-    samplePos = 0;
-    ppq = 0.0;
     for (auto* v : {&ring[0], &ring[1], &slice[0], &slice[1]})
         std::fill (v->begin(), v->end(), 0.0f);
     sliceLen = {1, 1};
     fadeLen = {0, 0};
     playPos = {0, 0};
+}
 
-    snapNext = true;
+bool DropoutEngine::continuesPosition (const DropoutSettings& settings) const noexcept
+{
+    if (settings.samplePosition == samplePos)
+        return true;
+
+    // A host that gives quarter notes only has its sample position derived from them, which a tempo
+    // change moves and rounding may shift by one.
+    const double bps = (settings.bpm > 1.0 ? settings.bpm / 60.0 : 2.0) / sampleRate;
+    return std::abs (settings.ppqPosition - ppq) <= 1.5 * bps;
 }
 
 void DropoutEngine::process (juce::AudioBuffer<float>& buffer, const DropoutSettings& settingsIn)
@@ -354,9 +355,12 @@ void DropoutEngine::process (juce::AudioBuffer<float>& buffer, const DropoutSett
 
     if (settings.hasPosition)
     {
+        if (!followingHost || !continuesPosition (settings))
+            restart();
         samplePos = settings.samplePosition;
         ppq = settings.ppqPosition;
     }
+    followingHost = settings.hasPosition;
 
     float peaks[2]{};
     float depth = 0.0f;

@@ -2,6 +2,8 @@
 
 #include "airwindows/Effect.h"
 #include "engine/DropoutSettings.h"
+#include "engine/FilterQuad.h"
+#include "engine/RmsFollower.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -64,6 +66,9 @@ public:
 
         std::array<juce::ADSR, numEnvelopes> envelopes;
         std::array<float, numEnvelopes> outputs{};
+        /** Every output is 0 and stays 0 until a note on or off: each envelope is idle, or holds a
+            sustain of 0 after its burst, so stepping it changes nothing. */
+        bool silent = true;
     };
 
     DropoutEngine();
@@ -79,7 +84,11 @@ public:
     /** Clears every running state; keeps effects, buffers, calibration and filter settings. */
     void reset();
 
-    /** Renders the buffer's first one or two channels in place. Audio thread. */
+    /** Renders the buffer's first one or two channels in place. Audio thread.
+        A call that carries a host position after one that did not (the transport started), or whose
+        position does not continue the previous call's (a locate, a loop), first restarts the lanes,
+        artefacts, stutter, filters and effects as reset() does, so what follows depends on the seed,
+        the settings and the host positions alone. The smoothers keep running. */
     void process (juce::AudioBuffer<float>& buffer, const DropoutSettings& settings);
 
     // Meters: raised to running maxima by the audio thread, taken with an exchange by the editor.
@@ -130,7 +139,6 @@ public:
 private:
     friend struct DropoutEngineProbe;
 
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
     using Linear = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Multiplicative = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
@@ -161,15 +169,17 @@ private:
 
     std::array<std::unique_ptr<brevmoor::airwindows::Effect>, numEffects> effects;
 
-    Filter lineHighPass, lineLowPass;
-    Filter staticHighPass, staticLowPass;
-    Filter whiteHighPass, whiteLowPass;
-    Filter garbleHighPass, garbleLowPass;
-    Filter burbleBandPass;
+    // The line, static, white and garble pairs share their cutoffs, so each high-pass and each
+    // low-pass of two pairs runs as one four-lane filter: lanes 0 and 1 the first pair's left and
+    // right, lanes 2 and 3 the second's. The burble band-pass and the tape low-pass use two lanes.
+    hlvd::FilterQuad lineStaticHighPass, lineStaticLowPass;
+    hlvd::FilterQuad whiteGarbleHighPass, whiteGarbleLowPass;
+    hlvd::FilterQuad burbleBandPass;
     float burbleGain = 1.0f;
     std::int64_t burbleIndex = std::numeric_limits<std::int64_t>::lowest();
-    Filter tapeLowPass;
-    juce::dsp::BallisticsFilter<float> envelope;
+    std::int64_t burblePeriod = 353; // samples of one 8 ms burble step, llround(0.008 x rate), at least 1
+    hlvd::FilterQuad tapeLowPass;
+    hlvd::RmsFollower envelope;
 
     Multiplicative hpHz, lpHz;
     Linear lineAmount, makeupGain, staticBed, staticGap, mixAmount, inputGain, outputGain, wet, noiseAmount;
@@ -185,6 +195,7 @@ private:
 
     std::int64_t samplePos = 0;
     double ppq = 0.0;
+    bool followingHost = false; // the previous call carried a host position
     double rampStep = 1.0;
 
     std::array<std::vector<float>, 2> ring;
@@ -202,11 +213,46 @@ private:
 
     bool snapNext = true;
 
+    // The values of the smoothers for the chunk being rendered, taken ahead of the chunk's loops.
+    enum Ramp
+    {
+        rampInput = 0,
+        rampLine,
+        rampMakeup,
+        rampSilence,
+        rampStutter,
+        rampCrush,
+        rampWarble,
+        rampStatic,
+        rampTape,
+        rampNoise,
+        rampBed,
+        rampGap,
+        rampMix,
+        rampOutput,
+        numRamps
+    };
+    std::array<std::array<float, chunkSize>, numRamps> ramps{};
+
+    // Set once per processChunk call, read by every sample: the clamped chance, the free-running
+    // start probability per sample, and the hashed keys of the two draws made on every sample.
+    double startChance = 0.0, startProbability = 0.0;
+    std::array<std::uint64_t, 2> freeStartKey{}, clickKey{};
+
     void calibrate();
+    /** Clears the running state that a transport start or jump restarts; allocates nothing. */
+    void restart() noexcept;
+    /** Whether a host position continues the previous call's: the same sample position, or (for
+        hosts that count in quarter notes) a quarter-note position within 1.5 samples of it. */
+    bool continuesPosition (const DropoutSettings& settings) const noexcept;
     void processChunk (float* left, float* right, int n, const DropoutSettings& settings);
     float mixChannel (int channel, int lane, bool raisesJump, int k, float in, float line,
                       const MixValues& v) noexcept;
     float clickRate (int lane, const MixValues& v) const noexcept;
+
+    /** The hashed key of uniform() for a seed, lane and salt, and the draw at a position from it. */
+    static std::uint64_t hashedKey (int seed, int lane, int salt) noexcept;
+    static double uniformAt (std::uint64_t key, std::int64_t position) noexcept;
 
     void stepLane (int lane, const DropoutSettings& settings, std::int64_t pos, double ppqNow,
                    double bps) noexcept;

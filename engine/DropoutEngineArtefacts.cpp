@@ -40,6 +40,7 @@ void DropoutEngine::stepArtefacts (int laneIndex, const DropoutSettings& setting
     using A = Artefacts;
 
     bool eventRunning = true;
+    bool touched = false; // a note on or off, which may wake a silent set
     if (lane.started)
     {
         lane.started = false;
@@ -47,6 +48,7 @@ void DropoutEngine::stepArtefacts (int laneIndex, const DropoutSettings& setting
         lane.sinceEnd = Lane::longAgo;
         for (auto e : {A::squelch, A::crash, A::error, A::frame, A::hiss})
             env[e].noteOn();
+        touched = true;
     }
     else if (!lane.inEvent)
     {
@@ -56,7 +58,10 @@ void DropoutEngine::stepArtefacts (int laneIndex, const DropoutSettings& setting
     if (eventRunning)
     {
         if (lane.squelchCountdown > 0 && --lane.squelchCountdown == 0)
+        {
             env[A::squelch].noteOff();
+            touched = true;
+        }
 
         if (lane.frameTimer-- <= 1)
         {
@@ -65,6 +70,7 @@ void DropoutEngine::stepArtefacts (int laneIndex, const DropoutSettings& setting
                 env[A::frame].noteOn();
             else
                 env[A::frame].noteOff();
+            touched = true;
         }
     }
 
@@ -77,20 +83,33 @@ void DropoutEngine::stepArtefacts (int laneIndex, const DropoutSettings& setting
         lane.squelchCountdown = 0;
         for (auto e : {A::squelch, A::crash, A::frame, A::hiss})
             env[e].noteOff();
+        touched = true;
     }
 
     if (lane.jump)
     {
         lane.jump = false;
         env[A::jump].noteOn();
+        touched = true;
     }
 
-    if (rate > 0.0f && (double) rate / sampleRate > uniform (settings.seed, laneIndex, pos, 6))
+    if (rate > 0.0f && (double) rate / sampleRate > uniformAt (clickKey[(size_t) laneIndex], pos))
+    {
         env[A::click].noteOn();
+        touched = true;
+    }
 
-    auto& out = artefacts[(size_t) laneIndex].outputs;
-    for (size_t i = 0; i < env.size(); ++i)
-        out[i] = env[i].getNextSample();
+    auto& set = artefacts[(size_t) laneIndex];
+    if (touched || !set.silent)
+    {
+        bool silent = true;
+        for (size_t i = 0; i < env.size(); ++i)
+        {
+            set.outputs[i] = env[i].getNextSample();
+            silent = silent && set.outputs[i] == 0.0f;
+        }
+        set.silent = silent;
+    }
 }
 
 void DropoutEngine::capture (int channel) noexcept
@@ -137,7 +156,7 @@ float DropoutEngine::stutterSample (int channel, bool& wrapped) noexcept
 
 void DropoutEngine::stepBurble (int seed, std::int64_t pos) noexcept
 {
-    const std::int64_t period = std::max<std::int64_t> (1, std::llround (0.008 * sampleRate));
+    const std::int64_t period = burblePeriod;
     std::int64_t step = pos / period;
     if (pos % period != 0 && pos < 0)
         --step;

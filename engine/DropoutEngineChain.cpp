@@ -11,6 +11,19 @@ float gainFromDb (float db) noexcept
     return db <= -100.0f ? 0.0f : std::pow (10.0f, 0.05f * db);
 }
 
+/** The smoother's next n values, in order; a settled smoother gives its target n times. */
+template <typename Smoother>
+void nextValues (Smoother& s, float* out, int n) noexcept
+{
+    if (!s.isSmoothing())
+    {
+        std::fill (out, out + n, s.getTargetValue());
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        out[k] = s.getNextValue();
+}
+
 } // namespace
 
 double DropoutEngine::highPassHz (double d) noexcept
@@ -92,19 +105,45 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
 
     const double bps = (settings.bpm > 1.0 ? settings.bpm / 60.0 : 2.0) / sampleRate;
 
+    startChance = juce::jlimit (0.0, 1.0, (double) settings.chance);
+    startProbability = 4.0 * startChance / sampleRate;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        freeStartKey[(size_t) lane] = hashedKey (settings.seed, lane, 1);
+        clickKey[(size_t) lane] = hashedKey (settings.seed, lane, 6);
+    }
+
     for (int o = 0; o < n; o += chunkSize)
     {
         const int m = std::min (chunkSize, n - o);
         float* line[2] = {left + o, right + o};
 
+        // Every smoother the chunk reads, stepped ahead for the whole chunk.
+        const auto& ramp = ramps;
+        for (auto [smoother, values] : {std::pair{&inputGain, &ramps[rampInput]},
+                                        {&lineAmount, &ramps[rampLine]},
+                                        {&makeupGain, &ramps[rampMakeup]},
+                                        {&weightSilence, &ramps[rampSilence]},
+                                        {&weightStutter, &ramps[rampStutter]},
+                                        {&weightCrush, &ramps[rampCrush]},
+                                        {&weightWarble, &ramps[rampWarble]},
+                                        {&weightStatic, &ramps[rampStatic]},
+                                        {&weightTape, &ramps[rampTape]},
+                                        {&noiseAmount, &ramps[rampNoise]},
+                                        {&staticBed, &ramps[rampBed]},
+                                        {&staticGap, &ramps[rampGap]},
+                                        {&mixAmount, &ramps[rampMix]},
+                                        {&outputGain, &ramps[rampOutput]}})
+            nextValues (*smoother, values->data(), m);
+
         for (int k = 0; k < m; ++k)
         {
-            const float gi = inputGain.getNextValue();
+            const float gi = ramp[rampInput][(size_t) k];
             line[0][k] *= gi;
             line[1][k] *= gi;
             inL[(size_t) k] = line[0][k];
             inR[(size_t) k] = line[1][k];
-            envelopeOut[(size_t) k] = envelope.processSample (0, (line[0][k] + line[1][k]) * 0.5f);
+            envelopeOut[(size_t) k] = envelope.processSample ((line[0][k] + line[1][k]) * 0.5f);
         }
 
         // Coefficient updates are the costly part of a cutoff change: once per chunk at most.
@@ -112,26 +151,40 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         const float lp = lpHz.skip (m);
         if (hp != lastHpHz)
         {
-            for (auto* f : {&lineHighPass, &staticHighPass, &whiteHighPass, &garbleHighPass})
-                f->setCutoffFrequency (hp);
+            lineStaticHighPass.setCutoffFrequency (hp);
+            whiteGarbleHighPass.setCutoffFrequency (hp);
             lastHpHz = hp;
         }
         if (lp != lastLpHz)
         {
-            for (auto* f : {&lineLowPass, &staticLowPass, &whiteLowPass, &garbleLowPass})
-                f->setCutoffFrequency (lp);
+            lineStaticLowPass.setCutoffFrequency (lp);
+            whiteGarbleLowPass.setCutoffFrequency (lp);
             lastLpHz = lp;
         }
 
+        // The static sources hear nothing of the line, so they render first and their filters run
+        // in the lanes beside the line's.
+        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
+        render (effects[hissFx].get(), zeros.data(), zeros.data(), hissBuf[0].data(), hissBuf[1].data(), m);
+        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
+        render (effects[dustFx].get(), zeros.data(), zeros.data(), dustBuf[0].data(), dustBuf[1].data(), m);
         for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < m; ++k)
-                gritBuf[(size_t) ch][(size_t) k] =
-                    lineLowPass.processSample (ch, lineHighPass.processSample (ch, line[ch][k]));
+            {
+                float& s = hissBuf[(size_t) ch][(size_t) k];
+                s = (float) ((double) (s + dustRelative * dustBuf[(size_t) ch][(size_t) k]) * hissNorm);
+            }
+
+        {
+            const float* in[4] = {line[0], line[1], hissBuf[0].data(), hissBuf[1].data()};
+            float* out[4] = {gritBuf[0].data(), gritBuf[1].data(), hissBuf[0].data(), hissBuf[1].data()};
+            hlvd::FilterQuad::highThenLow (lineStaticHighPass, lineStaticLowPass, in, out, m);
+        }
         renderInPlace (effects[gritFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         for (int k = 0; k < m; ++k)
         {
-            const float a = lineAmount.getNextValue();
-            const float gain = makeupGain.getNextValue();
+            const float a = ramp[rampLine][(size_t) k];
+            const float gain = ramp[rampMakeup][(size_t) k];
             for (int ch = 0; ch < 2; ++ch)
             {
                 float& x = line[ch][k];
@@ -146,14 +199,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         }
         renderInPlace (effects[crushFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         renderInPlace (effects[warbleFx].get(), warbleBuf[0].data(), warbleBuf[1].data(), m);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < m; ++k)
-                tapeBuf[(size_t) ch][(size_t) k] = tapeLowPass.processSample (ch, line[ch][k]);
-
-        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
-        render (effects[hissFx].get(), zeros.data(), zeros.data(), hissBuf[0].data(), hissBuf[1].data(), m);
-        juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
-        render (effects[dustFx].get(), zeros.data(), zeros.data(), dustBuf[0].data(), dustBuf[1].data(), m);
+        hlvd::FilterQuad::lowPassPair (tapeLowPass, line[0], line[1], tapeBuf[0].data(), tapeBuf[1].data(),
+                                       m);
 
         juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
         render (effects[whiteFx].get(), zeros.data(), zeros.data(), whiteBuf[0].data(), whiteBuf[1].data(),
@@ -166,61 +213,59 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         for (int k = 0; k < m; ++k)
         {
             stepBurble (settings.seed, samplePos + o + k);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                float& g = garbleBuf[(size_t) ch][(size_t) k];
-                g = garbleNorm * garbleLowPass.processSample (
-                                     ch, garbleHighPass.processSample (
-                                             ch, burbleBandPass.processSample (ch, g) * burbleGain));
-                float& w = whiteBuf[(size_t) ch][(size_t) k];
-                w = whiteLowPass.processSample (ch, whiteHighPass.processSample (ch, w));
-            }
+            float& l = garbleBuf[0][(size_t) k];
+            float& r = garbleBuf[1][(size_t) k];
+            const auto band =
+                burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
+            l = band[0];
+            r = band[1];
         }
+        {
+            float* io[4] = {whiteBuf[0].data(), whiteBuf[1].data(), garbleBuf[0].data(), garbleBuf[1].data()};
+            hlvd::FilterQuad::highThenLow (whiteGarbleHighPass, whiteGarbleLowPass, io, io, m);
+        }
+        for (auto& g : garbleBuf)
+            for (int k = 0; k < m; ++k)
+                g[(size_t) k] = garbleNorm * g[(size_t) k];
 
         render (effects[digitalFx].get(), ones.data(), ones.data(), digitalBuf[0].data(),
                 digitalBuf[1].data(), m);
         for (auto& dg : digitalBuf)
             juce::FloatVectorOperations::multiply (dg.data(), digitalNorm, m);
 
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < m; ++k)
-            {
-                float& s = hissBuf[(size_t) ch][(size_t) k];
-                const auto source = (double) (s + dustRelative * dustBuf[(size_t) ch][(size_t) k]) * hissNorm;
-                s = staticLowPass.processSample (ch, staticHighPass.processSample (ch, (float) source));
-            }
-
         for (int k = 0; k < m; ++k)
         {
             const std::int64_t pos = samplePos + o + k;
-            const double ppqNow = ppq + (double) (o + k) * bps;
+            // The quarter-note position matters only to the grid.
+            const double ppqNow = settings.grid >= 1 ? ppq + (double) (o + k) * bps : ppq;
 
             ring[0][(size_t) ringWrite] = line[0][k];
             ring[1][(size_t) ringWrite] = line[1][k];
-            ringWrite = (ringWrite + 1) % ringSize;
+            if (++ringWrite == ringSize)
+                ringWrite = 0;
 
             stepLane (0, settings, pos, ppqNow, bps);
             if (settings.stereo)
                 stepLane (1, settings, pos, ppqNow, bps);
 
             MixValues v{};
-            v.wSi = weightSilence.getNextValue();
-            v.wSt = weightStutter.getNextValue();
-            v.wC = weightCrush.getNextValue();
-            v.wW = weightWarble.getNextValue();
-            v.wS = weightStatic.getNextValue();
-            v.wT = weightTape.getNextValue();
-            v.nz = noiseAmount.getNextValue();
+            v.wSi = ramp[rampSilence][(size_t) k];
+            v.wSt = ramp[rampStutter][(size_t) k];
+            v.wC = ramp[rampCrush][(size_t) k];
+            v.wW = ramp[rampWarble][(size_t) k];
+            v.wS = ramp[rampStatic][(size_t) k];
+            v.wT = ramp[rampTape][(size_t) k];
+            v.nz = ramp[rampNoise][(size_t) k];
 
             stepArtefacts (0, settings, pos, clickRate (0, v));
             if (settings.stereo)
                 stepArtefacts (1, settings, pos, clickRate (1, v));
 
             v.e = envelopeOut[(size_t) k];
-            v.bed = staticBed.getNextValue();
-            v.gapLevel = staticGap.getNextValue();
-            v.mx = mixAmount.getNextValue();
-            v.go = outputGain.getNextValue();
+            v.bed = ramp[rampBed][(size_t) k];
+            v.gapLevel = ramp[rampGap][(size_t) k];
+            v.mx = ramp[rampMix][(size_t) k];
+            v.go = ramp[rampOutput][(size_t) k];
 
             line[0][k] = mixChannel (0, 0, true, k, inL[(size_t) k], line[0][k], v);
             line[1][k] =
@@ -231,8 +276,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
     samplePos += n;
     ppq += bps * n;
 
-    for (auto* f : {&lineHighPass, &lineLowPass, &staticHighPass, &staticLowPass, &whiteHighPass,
-                    &whiteLowPass, &garbleHighPass, &garbleLowPass, &burbleBandPass, &tapeLowPass})
+    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
+                    &burbleBandPass, &tapeLowPass})
         f->snapToZero();
 
     if (wet.isSmoothing() || wet.getCurrentValue() < 0.5f)
@@ -279,7 +324,8 @@ float DropoutEngine::mixChannel (int channel, int laneIndex, bool raisesJump, in
 
     y += stat * std::max (v.e, 0.01f) * (v.bed + (1.0f - g) * v.gapLevel);
 
-    if (v.nz > 0.0f)
+    // A silent set makes every term of the artefact noise a zero, which leaves a non-zero y as it is.
+    if (v.nz > 0.0f && !(artefacts[(size_t) laneIndex].silent && y != 0.0f))
     {
         const float click = env[A::click];
         const float artefact =

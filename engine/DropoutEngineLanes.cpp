@@ -24,12 +24,21 @@ std::int64_t floorToIndex (double x) noexcept
 
 } // namespace
 
+std::uint64_t DropoutEngine::hashedKey (int seed, int lane, int salt) noexcept
+{
+    return splitMix ((std::uint64_t) (std::uint32_t) seed * 0x100000001b3ull ^ ((std::uint64_t) lane << 40) ^
+                     ((std::uint64_t) salt << 52));
+}
+
+double DropoutEngine::uniformAt (std::uint64_t key, std::int64_t position) noexcept
+{
+    const std::uint64_t r = splitMix ((std::uint64_t) position ^ key);
+    return (double) (r >> 11) * 0x1.0p-53;
+}
+
 double DropoutEngine::uniform (int seed, int lane, std::int64_t position, int salt) noexcept
 {
-    const std::uint64_t key = (std::uint64_t) (std::uint32_t) seed * 0x100000001b3ull ^
-                              ((std::uint64_t) lane << 40) ^ ((std::uint64_t) salt << 52);
-    const std::uint64_t r = splitMix ((std::uint64_t) position ^ splitMix (key));
-    return (double) (r >> 11) * 0x1.0p-53;
+    return uniformAt (hashedKey (seed, lane, salt), position);
 }
 
 void DropoutEngine::stepLane (int laneIndex, const DropoutSettings& settings, std::int64_t pos, double ppqNow,
@@ -41,7 +50,7 @@ void DropoutEngine::stepLane (int laneIndex, const DropoutSettings& settings, st
         startEvent (laneIndex, settings, pos, 4);
     lane.held = settings.trigger;
 
-    const double chance = juce::jlimit (0.0, 1.0, (double) settings.chance);
+    const double chance = startChance;
 
     if (settings.grid >= 1)
     {
@@ -58,8 +67,8 @@ void DropoutEngine::stepLane (int laneIndex, const DropoutSettings& settings, st
     }
     else if (lane.state == Lane::open)
     {
-        const double p = 4.0 * chance / sampleRate;
-        if (p > 0.0 && p > uniform (settings.seed, laneIndex, pos, 1))
+        const double p = startProbability;
+        if (p > 0.0 && p > uniformAt (freeStartKey[(size_t) laneIndex], pos))
             startEvent (laneIndex, settings, pos, 3);
     }
 

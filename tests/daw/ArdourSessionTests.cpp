@@ -103,30 +103,14 @@ Audio readWav (const juce::File& file)
     return a;
 }
 
-void expectIdentical (const Audio& a, const Audio& b, int from = 0)
+void expectIdentical (const Audio& a, const Audio& b)
 {
     ASSERT_EQ (a.buffer.getNumChannels(), b.buffer.getNumChannels());
     ASSERT_EQ (a.buffer.getNumSamples(), b.buffer.getNumSamples());
     for (int ch = 0; ch < a.buffer.getNumChannels(); ++ch)
-        for (int i = from; i < a.buffer.getNumSamples(); ++i)
+        for (int i = 0; i < a.buffer.getNumSamples(); ++i)
             ASSERT_EQ (a.buffer.getSample (ch, i), b.buffer.getSample (ch, i))
                 << "channel " << ch << " sample " << i;
-}
-
-/** The first sample from which both takes have been fully open for a millisecond, or -1. */
-int firstCommonOpening (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float openLevel)
-{
-    const int minRun = sampleRate / 1000;
-    int run = 0;
-    for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-    {
-        const bool open = std::abs (a.getSample (0, i) - openLevel) < 1e-6f &&
-                          std::abs (b.getSample (0, i) - openLevel) < 1e-6f;
-        run = open ? run + 1 : 0;
-        if (run == minRun)
-            return i + 1 - minRun;
-    }
-    return -1;
 }
 
 /** Counts gaps of at least a millisecond in one channel of a steady signal. */
@@ -288,7 +272,7 @@ protected:
     static inline std::unique_ptr<juce::TemporaryFile> root;
     static inline juce::File home, sessionDir, exportsDir;
     static constexpr int maxAttempts = 5;
-    static inline RunResult scan, createRun, reloadRun, bypassedRun, dryRun;
+    static inline RunResult scan, createRun, reloadRun, bypassedRun, dryRun, damagedRuns[2];
 
     static void SetUpTestSuite()
     {
@@ -327,6 +311,13 @@ protected:
                                                "assert(ARDOUR.LuaAPI.set_processor_param(proc, 11, 1.0))\n"));
         // The host passes the signal around a deactivated plug-in: the dry take of the same track.
         dryRun = runScript ("dry", takeScript (sessionDir, "dry", "proc:deactivate()\n"));
+
+        // Damage and noise bring every effect, filter and noise source into the sound.
+        const juce::String damage = "assert(ARDOUR.LuaAPI.set_processor_param(proc, 2, 0.6))\n"
+                                    "assert(ARDOUR.LuaAPI.set_processor_param(proc, 12, 0.8))\n";
+        for (int i = 0; i < 2; ++i)
+            damagedRuns[i] = runScript ("damaged" + juce::String (i),
+                                        takeScript (sessionDir, "damaged" + juce::String (i), damage));
 
         std::cout << "Ardour runs needed: create " << createRun.attempts << ", reloaded "
                   << reloadRun.attempts << ", bypassed " << bypassedRun.attempts << ", dry "
@@ -372,7 +363,8 @@ protected:
             GTEST_SKIP() << "Ardour 7 is not installed (package ardour): the DAW test does not run here";
         }
         ASSERT_TRUE (scan.output.contains ("Found Plugin: Halvane Dropout Effect")) << scan.output;
-        for (const auto* step : {&createRun, &reloadRun, &bypassedRun, &dryRun})
+        for (const auto* step :
+             {&createRun, &reloadRun, &bypassedRun, &dryRun, &damagedRuns[0], &damagedRuns[1]})
             ASSERT_TRUE (step->output.contains ("HLVD done|")) << step->output;
     }
 
@@ -446,15 +438,25 @@ TEST_F (ArdourSession, ReloadedSessionRestoresParametersAndSound)
     for (const auto& [index, value] : settings)
         EXPECT_NEAR (after.at (index), value, 1e-6) << "parameter " << index;
 
-    // While the transport stands the plug-in runs free, and Ardour does not reset it for an
-    // export, so a take may begin inside a dropout that started before it. Once the line has
-    // been open for a moment in both takes, every later sample must agree.
+    // Ardour resets no plug-in before an export and the plug-in runs free while the transport
+    // stands, but the transport start restarts its lanes: both takes agree from the first sample.
     const auto first = exported ("wet");
     const auto second = exported ("reloaded");
     ASSERT_TRUE (first.ok && second.ok);
-    const float level = first.buffer.getSample (0, first.buffer.getNumSamples() - 1);
-    const int common = firstCommonOpening (first.buffer, second.buffer, level);
-    ASSERT_GE (common, 0) << "the two takes never run open together";
-    EXPECT_LT (common, sampleRate / 2) << "a dropout carried into a take lasts at most 1.5 x its length";
-    expectIdentical (first, second, common);
+    expectIdentical (first, second);
+}
+
+TEST_F (ArdourSession, ADamagedNoisyLineRepeatsFromTheFirstSampleToo)
+{
+    const auto clean = exported ("reloaded");
+    const auto first = exported ("damaged0");
+    const auto second = exported ("damaged1");
+    ASSERT_TRUE (clean.ok && first.ok && second.ok);
+
+    bool damaged = false;
+    for (int i = 0; i < clean.buffer.getNumSamples() && !damaged; ++i)
+        damaged = clean.buffer.getSample (0, i) != first.buffer.getSample (0, i);
+    ASSERT_TRUE (damaged) << "damage and noise did not reach the take";
+
+    expectIdentical (first, second);
 }
