@@ -3,6 +3,8 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The parser every document from outside (a host's state, a preset file) passes first.
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 
 if(HLVD_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -38,6 +38,7 @@ target_compile_definitions(HalvaneDropout PUBLIC
 target_link_libraries(HalvaneDropout
     PRIVATE
         hlvd_resources
+        PkgConfig::EXPAT
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_cryptography

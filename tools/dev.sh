@@ -9,7 +9,7 @@ cd "$here"
 
 packages=(
     juce-modules-source cmake ninja-build pkg-config g++ git
-    libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libcurl4-openssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
     xvfb xauth matchbox-window-manager clang-14 libclang-rt-14-dev
     ardour
 )
