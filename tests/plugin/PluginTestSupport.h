@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace plugintest
@@ -44,6 +45,15 @@ inline std::vector<float> values (HLVDProcessor& p)
     std::vector<float> result;
     for (auto* parameter : p.getParameters())
         result.push_back (parameter->getValue());
+    return result;
+}
+
+/** `count` copies of some bytes, valid UTF-8 or not (a juce::String would decode them). */
+inline std::string repeated (const std::string& bytes, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += bytes;
     return result;
 }
 
