@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "support/Vst3WrapperTrailer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -62,18 +63,6 @@ private:
     char* base = nullptr;
     char* start = nullptr;
 };
-
-/** JUCE 7.0.5's VST3 wrapper appends to a saved state: zero, its private data (none while the
-    plug-in has its own bypass parameter), the private data's size and a marker. */
-juce::MemoryBlock withWrapperTrailer (juce::MemoryBlock state, juce::int64 privateDataSize)
-{
-    juce::MemoryOutputStream out (state, true);
-    out.writeInt64 (0);
-    out.writeInt64 (privateDataSize);
-    out << "JUCEPrivateData";
-    out.flush();
-    return state;
-}
 
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
 {
@@ -386,7 +375,7 @@ TEST_F (StateTest, AHostLengthBeyondTheBlockIsNeverRead)
     edit (source, "chance", 0.8f);
     auto state = saveState (source);
     static_cast<juce::uint32*> (state.getData())[1] = juce::ByteOrder::swapIfBigEndian (0x7fffff00u);
-    const BytesBeforeAGuardPage forged (withWrapperTrailer (state, -(1 << 30)));
+    const BytesBeforeAGuardPage forged (hlvdtest::withVst3WrapperTrailer (state, -(1 << 30)));
     processor.setStateInformation (forged.data(), 1 << 30);
     EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.8f) << "the document inside is whole";
 
