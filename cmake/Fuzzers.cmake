@@ -57,6 +57,11 @@ hlvd_add_fuzzer(hlvd_fuzz_preset_check ${PROJECT_SOURCE_DIR}/tests/fuzz/PresetCh
 hlvd_add_fuzzer(hlvd_fuzz_vst3_state ${PROJECT_SOURCE_DIR}/tests/fuzz/Vst3StateFuzzer.cpp
     DICTIONARIES xml state vst3)
 target_link_libraries(hlvd_fuzz_vst3_state PRIVATE juce::juce_audio_plugin_client_VST3)
+# From a forged trailer size, JUCE 7.0.5's wrapper itself forms a pointer far outside the block
+# (for private data it then ignores, the plug-in having its own bypass parameter): that one check
+# is off for the wrapper's source; every other check stays, and the plug-in's code keeps them all.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+    TARGET_DIRECTORY hlvd_fuzz_vst3_state PROPERTIES COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
 
 # Writes the seed corpora (real saved states, as the plug-in and as the wrapper store them, real
 # presets and hand-made variants) into the given folders.
