@@ -74,7 +74,8 @@ juce::MemoryBlock pluginBlock (const std::vector<char>& state)
     return {state.data(), state.size() - 31};
 }
 
-/** Every stored parameter value lies in its range and every value of the other slot in 0..1. */
+/** Every stored parameter value lies in its range and every value of the other slot in 0..1. A
+    PARAM without a value is left as it came: the parameter then has its default. */
 void requireStoredValuesInRange (const juce::MemoryBlock& block)
 {
     HLVDProcessor reference;
@@ -82,7 +83,8 @@ void requireStoredValuesInRange (const juce::MemoryBlock& block)
     if (xml == nullptr)
         hlvdfuzz::fail ("the component saved no document");
     for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-        if (const auto* p = reference.getParameterTree().getParameter (param->getStringAttribute ("id")))
+        if (const auto* p = reference.getParameterTree().getParameter (param->getStringAttribute ("id"));
+            p != nullptr && param->hasAttribute ("value"))
         {
             const auto& range = p->getNormalisableRange();
             const auto v = hlvd::readUntrustedNumber (param->getStringAttribute ("value"));
