@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace hlvd
@@ -81,7 +82,10 @@ private:
         int count = 0;
         while (attributes[2 * count] != nullptr)
             ++count;
-        if ((int) stack.size() >= maxUntrustedXmlDepth || count > maxUntrustedXmlAttributes)
+        bool namesKnown = isKnownName (name);
+        for (int i = 0; i < count; ++i)
+            namesKnown = namesKnown && isKnownName (attributes[2 * i]);
+        if ((int) stack.size() >= maxUntrustedXmlDepth || count > maxUntrustedXmlAttributes || !namesKnown)
         {
             refuse();
             return;
@@ -111,6 +115,13 @@ private:
             stack.back().children.push_back (std::move (finished.element));
     }
 
+    /** Counts a name in; false once the document has more different names than we take. */
+    bool isKnownName (const XML_Char* name)
+    {
+        names.emplace (name);
+        return (int) names.size() <= maxUntrustedXmlNames;
+    }
+
     void refuse()
     {
         stopped = true;
@@ -120,6 +131,7 @@ private:
     XML_Parser parser;
     std::vector<Open> stack;
     std::unique_ptr<juce::XmlElement> root;
+    std::unordered_set<std::string> names;
     bool stopped = false;
 };
 

@@ -15,13 +15,19 @@ inline constexpr int maxUntrustedXmlDepth = 32;
     element would cost quadratic time. */
 inline constexpr int maxUntrustedXmlAttributes = 64;
 
+/** Most different element and attribute names accepted in one document from outside; ours use about
+    twenty. The framework keeps every name in one sorted table that grows by insertion, so a hundred
+    thousand names would cost seconds. */
+inline constexpr int maxUntrustedXmlNames = 256;
+
 /** Parses XML that came from outside the plug-in (a host's state, a preset file) with expat, a
     streaming parser, and builds the framework's element tree from its events without recursion.
 
     Refuses (returns null) whatever is not well-formed XML 1.0 in UTF-8 (broken, overlong or
     surrogate UTF-8, a repeated attribute, a tag left open, an undefined entity), a document type
     declaration, any processing instruction but the XML declaration, elements nested deeper than
-    `maxUntrustedXmlDepth` and elements with more than `maxUntrustedXmlAttributes` attributes.
+    `maxUntrustedXmlDepth`, elements with more than `maxUntrustedXmlAttributes` attributes and
+    documents with more than `maxUntrustedXmlNames` different names.
     A document's own encoding declaration is ignored: the bytes are read as UTF-8.
 
     The framework writes a character that XML cannot hold (a control character in a preset's file

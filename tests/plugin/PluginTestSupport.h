@@ -57,6 +57,24 @@ inline std::string repeated (const std::string& bytes, int count)
     return result;
 }
 
+/** " a0=\"\" a1=\"\" ...": that many distinct attributes. */
+inline juce::String manyAttributes (int count)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+        out << " a" << i << "=\"\"";
+    return out.toString();
+}
+
+/** "<t0/><t1/>...": that many elements, each with a name of its own. */
+inline juce::String manyNames (int count)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+        out << "<t" << i << "/>";
+    return out.toString();
+}
+
 inline juce::MemoryBlock saveState (HLVDProcessor& p)
 {
     juce::MemoryBlock block;

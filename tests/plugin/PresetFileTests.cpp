@@ -193,10 +193,6 @@ TEST_F (PresetFileTest, CheckRefusesEveryKindOfBadFileWithItsSentence)
         juce::String ("<PARAM id=\"chance\" value=\"0.5\"/><PARAM id=\"mix\" value=\"0.25\"/>");
     const auto cut = preset (params).upToFirstOccurrenceOf ("value=\"0.2", true, false);
 
-    juce::MemoryOutputStream attributes;
-    for (int i = 0; i < 80000; ++i)
-        attributes << " a" << i << "=\"\"";
-
     const struct
     {
         const char* name;
@@ -226,7 +222,9 @@ TEST_F (PresetFileTest, CheckRefusesEveryKindOfBadFileWithItsSentence)
          "<HalvaneDropout><!--" + juce::String::repeatedString ("</", 50000) + "-->" +
              juce::String::repeatedString ("<a>", 50000),
          " is damaged or incomplete, so it was not loaded."},
-        {"Attributes.halvanepreset", preset (params, attributes.toString()),
+        {"Attributes.halvanepreset", preset (params, manyAttributes (80000)),
+         " is damaged or incomplete, so it was not loaded."},
+        {"Names.halvanepreset", preset (params + manyNames (100000)),
          " is damaged or incomplete, so it was not loaded."},
         {"Other.halvanepreset", preset (params, " product=\"OtherThing\" productName=\"Other Effect\""),
          " is a preset for Other Effect, so it was not loaded."},

@@ -29,15 +29,6 @@ juce::MemoryBlock envelope (const juce::String& xmlText)
     return envelopeBytes (xmlText.toStdString());
 }
 
-/** " a0=\"\" a1=\"\" ...": that many distinct attributes. */
-juce::String manyAttributes (int count)
-{
-    juce::MemoryOutputStream out;
-    for (int i = 0; i < count; ++i)
-        out << " a" << i << "=\"\"";
-    return out.toString();
-}
-
 /** Bytes that end right where readable memory ends, so that reading one byte past them faults. */
 class BytesBeforeAGuardPage
 {
@@ -254,6 +245,8 @@ TEST_F (StateTest, BlocksThatAreNotOurStateChangeNothing)
         {"overlong UTF-8", envelopeBytes ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\" x=\"" +
                                           repeated ("\xc1\xbf", 1000) + "\"/></HalvaneDropout>")},
         {"80,000 attributes", envelope ("<HalvaneDropout" + manyAttributes (80000) + "/>")},
+        {"100,000 different names", envelope ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\"/>" +
+                                              manyNames (100000) + "</HalvaneDropout>")},
     };
     for (const auto& c : cases)
     {

@@ -17,12 +17,21 @@ std::string nested (int depth)
     return repeated ("<a>", depth) + repeated ("</a>", depth);
 }
 
-std::string withAttributes (int count)
+std::string withAttributes (int count, int first = 0)
 {
     std::string element = "<a";
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < first + count; ++i)
         element += " a" + std::to_string (i) + "=\"\"";
     return element + "/>";
+}
+
+/** A document with `count` different names: the element name and attribute names. */
+std::string withNames (int count)
+{
+    std::string document = "<a>";
+    for (int first = 0; first < count - 1; first += hlvd::maxUntrustedXmlAttributes)
+        document += withAttributes (std::min (hlvd::maxUntrustedXmlAttributes, count - 1 - first), first);
+    return document + "</a>";
 }
 } // namespace
 
@@ -64,6 +73,8 @@ TEST (UntrustedXml, RefusesWhatIsNotPlainWellFormedXml)
          false},
         {"attributes to the limit", withAttributes (hlvd::maxUntrustedXmlAttributes), true},
         {"one attribute more", withAttributes (hlvd::maxUntrustedXmlAttributes + 1), false},
+        {"names to the limit", withNames (hlvd::maxUntrustedXmlNames), true},
+        {"one name more", withNames (hlvd::maxUntrustedXmlNames + 1), false},
         {"a repeated attribute", "<a b=\"1\" b=\"2\"/>", false},
         {"a document type", "<!DOCTYPE a><a/>", false},
         {"a document type with an entity", "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a b=\"&e;\"/>", false},
