@@ -71,6 +71,11 @@ std::vector<std::pair<juce::String, juce::String>> variants (const juce::String&
         {"deep-mappings", inserted (document, "<MIDI_MAPPINGS>" + deep + "</MIDI_MAPPINGS>")},
         {"other-children",
          inserted (document, "<X id=\"chance\" value=\"nan\"/><param id=\"mix\" value=\"1e4294967297\"/>")},
+        // Large ones, for the mutations that only matter at a size: hidden closing tags, many elements.
+        {"closings-in-comment",
+         inserted (document, "<!--" + juce::String::repeatedString ("</", 20000) + "-->")},
+        {"many-params",
+         inserted (document, juce::String::repeatedString ("<PARAM id=\"x\" value=\"1\"/>", 4000))},
     };
 }
 } // namespace
