@@ -152,6 +152,13 @@ int main (int argc, char** argv)
     for (const auto& [name, text] : variants (presetText))
         presetDir.getChildFile (name + ".halvanepreset").replaceWithText (text, false, false, nullptr);
 
+    // A forged trailer: the wrapper then hands the plug-in a length a mebibyte beyond the block,
+    // whose envelope declares a length beyond it too.
+    auto forged = busyState;
+    static_cast<juce::uint32*> (forged.getData())[1] = juce::ByteOrder::swapIfBigEndian (0x7fffff00u);
+    forged = hlvdtest::withVst3WrapperTrailer (forged, -(1 << 20));
+    vst3Dir.getChildFile ("forged-trailer.vst3state").replaceWithData (forged.getData(), forged.getSize());
+
     std::printf ("wrote %d states to %s and %s, and as many presets to %s\n", written,
                  stateDir.getFullPathName().toRawUTF8(), vst3Dir.getFullPathName().toRawUTF8(),
                  presetDir.getFullPathName().toRawUTF8());
