@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "plugin/UntrustedNumber.h"
+#include "plugin/UntrustedXml.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,7 +78,7 @@ inline bool sameDocument (const juce::XmlElement& a, const juce::XmlElement& b)
     return true;
 }
 
-/** A state we saved, its XML text on one line (our own writer's text is ASCII). */
+/** A state we saved: its XML text, on one line. */
 inline void printStateText (const juce::MemoryBlock& state)
 {
     if (state.getSize() > 9)
@@ -85,11 +86,12 @@ inline void printStateText (const juce::MemoryBlock& state)
     std::fputc ('\n', stderr);
 }
 
-/** Two saved states hold the same document. */
+/** Two saved states hold the same document, as the plug-in reads it (the framework's own parser
+    takes fewer names than XML allows). */
 inline bool sameState (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
-    const auto x = juce::AudioProcessor::getXmlFromBinary (a.getData(), (int) a.getSize());
-    const auto y = juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
+    const auto x = hlvd::parseUntrustedState (a.getData(), (int) a.getSize());
+    const auto y = hlvd::parseUntrustedState (b.getData(), (int) b.getSize());
     return x != nullptr && y != nullptr && sameDocument (*x, *y);
 }
 } // namespace hlvdfuzz

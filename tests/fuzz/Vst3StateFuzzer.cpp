@@ -79,7 +79,7 @@ juce::MemoryBlock pluginBlock (const std::vector<char>& state)
 void requireStoredValuesInRange (const juce::MemoryBlock& block)
 {
     HLVDProcessor reference;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = hlvd::parseUntrustedState (block.getData(), (int) block.getSize());
     if (xml == nullptr)
         hlvdfuzz::fail ("the component saved no document");
     for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
