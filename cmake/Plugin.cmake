@@ -46,6 +46,7 @@ target_link_libraries(HalvaneDropout
     PRIVATE
         hlvd_resources
         hlvd_notices
+        PkgConfig::EXPAT
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_cryptography

@@ -1,5 +1,7 @@
 #include "plugin/MidiLearnManager.h"
 
+#include "plugin/UntrustedNumber.h"
+
 #include <algorithm>
 
 namespace
@@ -190,10 +192,11 @@ void MidiLearnManager::restoreFromState()
     const juce::ScopedLock sl (lock);
     mappings.clear();
 
+    // The first child counts, as a save leaves only one; the numbers may come from a stored state.
     const auto saved = apvts.state.getChildWithName (mappingsType);
     for (const auto& child : saved)
-        mappings.push_back ({(int) child.getProperty (ccProperty, -1),
-                             (int) child.getProperty (channelProperty, -1),
+        mappings.push_back ({hlvd::readUntrustedInteger (child.getProperty (ccProperty)).value_or (-1),
+                             hlvd::readUntrustedInteger (child.getProperty (channelProperty)).value_or (-1),
                              child.getProperty (paramProperty, juce::String()).toString()});
 
     rebuildAtomicTable();
@@ -218,10 +221,11 @@ void MidiLearnManager::rebuildAtomicTable()
 
 void MidiLearnManager::saveToState()
 {
+    // Every old child goes: one left behind would be found first by the next restore.
     auto& tree = apvts.state;
-    const auto old = tree.getChildWithName (mappingsType);
-    if (old.isValid())
-        tree.removeChild (old, nullptr);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (tree.getChild (i).hasType (mappingsType))
+            tree.removeChild (i, nullptr);
 
     juce::ValueTree saved (mappingsType);
     for (const auto& m : mappings)

@@ -1,5 +1,7 @@
 #include "plugin/Parameters.h"
 
+#include "plugin/UntrustedNumber.h"
+
 #include <cmath>
 
 namespace HLVDParams
@@ -16,6 +18,13 @@ juce::ParameterID idOf (int index)
     return {ids[index], 1};
 }
 
+/** The leading number of a text a host hands over (typed by its user), 0 when there is none. The
+    framework's own reader overflows an int on a long exponent and wraps long integers. */
+float leadingNumber (const juce::String& text)
+{
+    return (float) hlvd::readUntrustedNumber (text).value_or (0.0);
+}
+
 juce::AudioParameterFloatAttributes percentAttributes()
 {
     return juce::AudioParameterFloatAttributes()
@@ -29,7 +38,7 @@ juce::AudioParameterFloatAttributes decibelAttributes()
     return juce::AudioParameterFloatAttributes()
         .withLabel ("dB")
         .withStringFromValueFunction ([] (float v, int) { return decibelsText (v); })
-        .withValueFromStringFunction ([] (const juce::String& t) { return t.getFloatValue(); });
+        .withValueFromStringFunction ([] (const juce::String& t) { return leadingNumber (t); });
 }
 } // namespace
 
@@ -41,7 +50,7 @@ juce::String percentText (float value)
 
 float percentValue (const juce::String& text)
 {
-    return text.getFloatValue() / 100.0f;
+    return leadingNumber (text) / 100.0f;
 }
 
 juce::String millisecondsText (float value)
@@ -95,7 +104,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         AudioParameterFloatAttributes()
             .withLabel ("ms")
             .withStringFromValueFunction ([] (float v, int) { return millisecondsText (v); })
-            .withValueFromStringFunction ([] (const String& t) { return t.getFloatValue(); })));
+            .withValueFromStringFunction ([] (const String& t) { return leadingNumber (t); })));
     layout.add (std::make_unique<AudioParameterFloat> (idOf (2), "Damage", linearRange (0.0f, 1.0f),
                                                        defaultDamage, percentAttributes()));
     layout.add (std::make_unique<AudioParameterFloat> (idOf (3), "Mix", linearRange (0.0f, 1.0f), 1.0f,
@@ -107,7 +116,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     layout.add (std::make_unique<AudioParameterChoice> (idOf (6), "Grid", StringArray{"Off", "1/8", "1/16"},
                                                         defaultGrid));
     layout.add (std::make_unique<AudioParameterBool> (idOf (7), "Stereo", false));
-    layout.add (std::make_unique<AudioParameterInt> (idOf (8), "Seed", minSeed, maxSeed, defaultSeed));
+    layout.add (std::make_unique<AudioParameterInt> (
+        idOf (8), "Seed", minSeed, maxSeed, defaultSeed,
+        AudioParameterIntAttributes().withValueFromStringFunction (
+            [] (const String& t) { return hlvd::readUntrustedInteger (t).value_or (0); })));
     layout.add (std::make_unique<AudioParameterFloat> (
         idOf (9), "Input", linearRange (-gainRangeDb, gainRangeDb), 0.0f, decibelAttributes()));
     layout.add (std::make_unique<AudioParameterFloat> (

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/GridQuarters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in's 13 automatable parameters, their defaults and the texts the editor draws. */
@@ -24,8 +26,9 @@ inline constexpr const char* ids[] = {"chance", "length", "damage", "mix",    "t
                                       "stereo", "seed",   "input",  "output", "bypass", "noise"};
 inline constexpr int numParameters = 13;
 
-/** One grid step in quarter notes, indexed by the grid choice (Off is never read). */
-inline constexpr double gridQuarters[3] = {0.0, 0.5, 0.25};
+/** One grid step in quarter notes, indexed by the grid choice (Off is never read): the engine's own
+    table, which cannot see this namespace. */
+using hlvd::gridQuarters;
 
 /** The layout the processor's parameter tree is built from. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();

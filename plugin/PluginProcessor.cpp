@@ -3,10 +3,11 @@
 #include "editor/TesselEditor.h"
 
 #include "plugin/Presets.h"
+#include "plugin/UntrustedNumber.h"
 #include "plugin/UntrustedXml.h"
 
 #include <cmath>
-#include <limits>
+#include <optional>
 
 namespace
 {
@@ -49,14 +50,26 @@ juce::String idOf (const juce::AudioProcessorParameter& p)
     return {};
 }
 
-/** A plain value from outside, made safe: NaN takes the default, anything else is clamped into the
-    parameter's range before it is normalised (the length mapping's logarithm has no answer below it). */
-float normalisedFromPlain (const juce::RangedAudioParameter& p, double plain)
+/** A plain value from outside, made safe: no number or NaN takes the default, anything else is
+    clamped into the parameter's range before it is normalised (the length mapping's logarithm has no
+    answer below it). */
+float normalisedFromPlain (const juce::RangedAudioParameter& p, std::optional<double> plain)
 {
-    if (std::isnan (plain))
+    if (!plain.has_value() || std::isnan (*plain))
         return p.getDefaultValue();
     const auto& range = p.getNormalisableRange();
-    return p.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, plain));
+    return p.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, *plain));
+}
+
+/** A raw value as an index lo..hi: clamped while still a float, so that no value converts beyond an
+    int's range; NaN gives lo. */
+int clampedIndex (float raw, int lo, int hi)
+{
+    if (!(raw > (float) lo))
+        return lo;
+    if (raw >= (float) hi)
+        return hi;
+    return (int) std::lroundf (raw);
 }
 
 /** Sets a parameter inside its own gesture, telling the host. */
@@ -67,27 +80,6 @@ void setWithGesture (juce::AudioProcessorParameter& p, float normalised)
     p.endChangeGesture();
 }
 
-/** The XML inside the framework's binary envelope, parsed with the limits for outside documents. */
-std::unique_ptr<juce::XmlElement> unwrapState (const void* data, int sizeInBytes)
-{
-    // Magic number, 32-bit text length, text, terminating zero; the same checks as the framework's.
-    constexpr juce::uint32 magic = 0x21324356;
-    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return {};
-
-    const auto declared = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (declared <= 0 || declared > std::numeric_limits<int>::max())
-        return {};
-
-    const auto length = (int) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
-    const auto* text = static_cast<const char*> (juce::addBytesToPointer (data, 8));
-
-    // The framework's strings and its XML parser step over a broken UTF-8 sequence without looking
-    // for the end of the text and read past it; we only ever write valid UTF-8.
-    if (! hlvd::isStrictUtf8 (text, length))
-        return {};
-    return hlvd::parseUntrustedXml (juce::String::fromUTF8 (text, length));
-}
 } // namespace
 
 juce::AudioProcessor::BusesProperties HLVDProcessor::makeBuses()
@@ -143,11 +135,11 @@ DropoutSettings HLVDProcessor::readSettings() const
     s.damage = raw (rawDamage);
     s.noise = raw (rawNoise);
     s.mix = raw (rawMix);
-    s.type = juce::jlimit (0, 5, (int) std::lroundf (raw (rawType)));
+    s.type = clampedIndex (raw (rawType), 0, 5);
     s.trigger = raw (rawTrigger) > 0.5f;
-    s.grid = juce::jlimit (0, 2, (int) std::lroundf (raw (rawGrid)));
+    s.grid = clampedIndex (raw (rawGrid), 0, 2);
     s.stereo = raw (rawStereo) > 0.5f;
-    s.seed = juce::jmax (HLVDParams::minSeed, (int) juce::jmin ((long) HLVDParams::maxSeed, std::lroundf (raw (rawSeed))));
+    s.seed = clampedIndex (raw (rawSeed), HLVDParams::minSeed, HLVDParams::maxSeed);
     s.inputDb = raw (rawInput);
     s.outputDb = raw (rawOutput);
     s.bypass = raw (rawBypass) > 0.5f;
@@ -417,7 +409,9 @@ void HLVDProcessor::applyPresetTag (const juce::String& tag)
     else if (tag.startsWith ("program:"))
     {
         userPresetName.clear();
-        const int n = tag.fromFirstOccurrenceOf ("program:", false, false).getIntValue();
+        // A tag may come from a stored state: read as any outside number.
+        const auto digits = tag.fromFirstOccurrenceOf ("program:", false, false);
+        const int n = hlvd::readUntrustedInteger (digits).value_or (0);
         currentProgram = (n >= 0 && n < getNumPrograms()) ? n : 0;
     }
 }
@@ -546,8 +540,9 @@ void HLVDProcessor::readCompare (const juce::ValueTree& compare)
                 if (const auto child = other.getChildWithProperty (idProperty, id); child.isValid())
                     if (const auto* stored = child.getPropertyPointer (vProperty))
                         // A NaN would survive the clamp and reach the engine; it takes the default.
-                        if (const auto d = (double) *stored; ! std::isnan (d))
-                            v = (float) juce::jlimit (0.0, 1.0, d);
+                        if (const auto d = hlvd::readUntrustedNumber (*stored);
+                            d.has_value() && !std::isnan (*d))
+                            v = (float) juce::jlimit (0.0, 1.0, *d);
             snap.values.push_back (v);
         }
     }
@@ -561,46 +556,35 @@ void HLVDProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree state;
     {
-        const juce::ScopedLock tl (treeLock);
-        state = apvts.copyState();
+        // Whole-settings operations (an A/B switch, an undo, a program, a restore) hold settingsLock
+        // while they set one parameter after another: a save taken under it holds the settings from
+        // before one of them or after it, never a mix.
+        const juce::ScopedLock sl (settingsLock);
+        {
+            const juce::ScopedLock tl (treeLock);
+            state = apvts.copyState();
+        }
+        state.setProperty (programProperty, (int) currentProgram.load(), nullptr);
+        state.appendChild (writeCompare(), nullptr);
     }
-    state.setProperty (programProperty, (int) currentProgram.load(), nullptr);
-    state.appendChild (writeCompare(), nullptr);
 
     if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+        hlvd::writeStateXml (*xml, destData);
 }
 
 void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = unwrapState (data, sizeInBytes);
+    const auto xml = hlvd::parseUntrustedState (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const auto stored = juce::ValueTree::fromXml (*xml);
+    if (!stored.isValid())
         return;
 
-    // The tag test ignores case; the tree keeps our own type all the same, so what we save next is
-    // what we would have saved anyway.
-    if (tree.getType() != stateType)
-    {
-        juce::ValueTree renamed (stateType);
-        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
-        tree = renamed;
-    }
-
-    const int program = (int) tree.getProperty (programProperty, 0);
-    tree.removeProperty (programProperty, nullptr);
-
-    // Only the first COMPARE counts; any later one is dropped too, or it would be saved back and,
-    // being first next time, outlive every later A/B change.
-    const auto compare = tree.getChildWithName (compareType);
-    for (int i = tree.getNumChildren(); --i >= 0;)
-        if (tree.getChild (i).hasType (compareType))
-            tree.removeChild (i, nullptr);
-
-    sanitiseParameterValues (tree);
+    const int program = hlvd::readUntrustedInteger (stored.getProperty (programProperty)).value_or (0);
+    const auto compare = stored.getChildWithName (compareType);
+    const auto tree = parameterStateFrom (stored);
 
     const juce::ScopedLock sl (settingsLock);
     {
@@ -629,23 +613,48 @@ void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
     otherStacks = {};
 }
 
-void HLVDProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
+juce::ValueTree HLVDProcessor::parameterStateFrom (const juce::ValueTree& stored) const
 {
-    for (auto child : tree)
-    {
-        if (! child.hasType (paramType))
-            continue;
-        auto* p = apvts.getParameter (child.getProperty (idProperty).toString());
-        const auto* stored = child.getPropertyPointer (paramValueProperty);
-        if (p == nullptr || stored == nullptr)
-            continue;
+    // The parameter tree takes a value from any child that carries a parameter's id, so only PARAM
+    // children, each with a number it can read, and the first MIDI_MAPPINGS, without attributes of
+    // its own, reach it. A later MIDI_MAPPINGS or any COMPARE kept here would be saved back and,
+    // being first next time, outlive every later change. The tag test ignores case, but the tree
+    // keeps our own type, so what we save next is what we would have saved anyway.
+    juce::ValueTree tree (stateType);
+    tree.copyPropertiesFrom (stored, nullptr);
+    tree.removeProperty (programProperty, nullptr);
 
-        const auto plain = (double) *stored;
-        const auto& range = p->getNormalisableRange();
-        if (std::isnan (plain) || plain < range.start || plain > range.end)
-            child.setProperty (paramValueProperty, p->convertFrom0to1 (normalisedFromPlain (*p, plain)),
-                               nullptr);
+    bool mappingsTaken = false;
+    for (const auto& child : stored)
+    {
+        if (child.hasType (paramType))
+        {
+            auto param = child.createCopy();
+            const auto* p = apvts.getParameter (param.getProperty (idProperty).toString());
+            if (const auto* value = param.getPropertyPointer (paramValueProperty);
+                p != nullptr && value != nullptr)
+            {
+                const auto plain = hlvd::readUntrustedNumber (*value);
+                const auto& range = p->getNormalisableRange();
+                // A number inside the range is kept, anything else becomes what a restore makes of
+                // it; either way the tree gets a number, never text for its own number reader.
+                const double safe = plain.has_value() && *plain >= range.start && *plain <= range.end
+                                        ? *plain
+                                        : (double) p->convertFrom0to1 (normalisedFromPlain (*p, plain));
+                param.setProperty (paramValueProperty, safe, nullptr);
+            }
+            tree.appendChild (param, nullptr);
+        }
+        else if (child.hasType (mappingsType) && !mappingsTaken)
+        {
+            mappingsTaken = true;
+            juce::ValueTree mappings (mappingsType);
+            for (const auto& map : child)
+                mappings.appendChild (map.createCopy(), nullptr);
+            tree.appendChild (mappings, nullptr);
+        }
     }
+    return tree;
 }
 
 std::unique_ptr<juce::XmlElement> HLVDProcessor::userPresetXml()
@@ -684,14 +693,15 @@ bool HLVDProcessor::loadUserPresetState (const juce::XmlElement& document, const
             if (id == "seed" && stored == nullptr)
                 continue;
 
-            const float target =
-                stored != nullptr ? normalisedFromPlain (*p, (double) *stored) : p->getDefaultValue();
+            const float target = stored != nullptr
+                                     ? normalisedFromPlain (*p, hlvd::readUntrustedNumber (*stored))
+                                     : p->getDefaultValue();
             if (std::abs (p->getValue() - target) > 1.0e-7f)
                 setWithGesture (*p, target);
         }
     }
 
-    const int program = (int) tree.getProperty (programProperty, 0);
+    const int program = hlvd::readUntrustedInteger (tree.getProperty (programProperty)).value_or (0);
     currentProgram = (program >= 0 && program < getNumPrograms()) ? program : 0;
     userPresetName = name;
     return true;

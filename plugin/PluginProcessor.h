@@ -106,7 +106,7 @@ private:
     void readHostPosition();
     double currentRate() const;
     void updateHeldNotes (const juce::MidiMessage& message);
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
+    juce::ValueTree parameterStateFrom (const juce::ValueTree& stored) const;
 
     using ParameterValues = std::array<float, HLVDParams::numParameters>;
     ParameterValues parameterValues() const;
@@ -124,11 +124,11 @@ private:
     int32_t heldCount = 0;
     // Atomic: the host may read the program on any thread while another one loads a program.
     std::atomic<int32_t> currentProgram { 0 };
-    // The host may restore state or load a program on its own thread while the editor works on the
-    // message thread. settingsLock makes each whole-settings operation (undo, redo, program, reset,
-    // A/B, preset load, restore) atomic against the others and guards userPresetName; treeLock guards
-    // the MIDI mappings and their child in the parameter tree, so that saving the state never waits
-    // for an undo in progress. Order: settingsLock, treeLock, compareLock. The audio thread takes none.
+    // The host may save or restore state or load a program on its own thread while the editor works
+    // on the message thread. settingsLock makes each whole-settings operation (undo, redo, program,
+    // reset, A/B, preset load, restore, save) atomic against the others and guards userPresetName;
+    // treeLock guards the MIDI mappings and their child in the parameter tree, which MIDI learn
+    // changes on its own. Order: settingsLock, treeLock, compareLock. The audio thread takes none.
     juce::CriticalSection settingsLock;
     juce::CriticalSection treeLock;
     hlvd::UndoHistory history;

@@ -3,6 +3,8 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/UntrustedXml.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr const char* productID = "HalvaneDropout";
@@ -28,6 +30,24 @@ juce::MemoryBlock readAtMost (const juce::File& file, juce::int64 limit)
     if (in.openedOk())
         in.readIntoMemoryBlock (data, (size_t) limit + 1);
     return data;
+}
+
+/** Whether the file's bytes, white space at the end aside, end with the root's closing tag, or with
+    "/>" for a root without child elements. The parser also accepts a comment after the root, or space
+    inside its closing tag; a preset ends exactly where its root ends. */
+bool endsWhereTheRootEnds (const juce::MemoryBlock& data, const juce::XmlElement& root, bool hasChildren)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto end = data.getSize();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t' || bytes[end - 1] == '\r' ||
+                       bytes[end - 1] == '\n'))
+        --end;
+    const auto endsWith = [&] (const juce::String& suffix)
+    {
+        const auto length = suffix.getNumBytesAsUTF8();
+        return end >= length && std::memcmp (bytes + end - length, suffix.toRawUTF8(), length) == 0;
+    };
+    return endsWith ("</" + root.getTagName() + ">") || (!hasChildren && endsWith ("/>"));
 }
 
 bool hasChildElements (const juce::XmlElement& root)
@@ -169,16 +189,10 @@ HLVDPresetFile::Result HLVDPresetFile::check (const juce::File& file,
     if ((juce::int64) data.getSize() > maxFileBytes)
         return refused (result, tooLarge);
 
+    // The bytes go to the parser as they are: a text made of them first would already trust them.
     const auto damaged = n + " is damaged or incomplete, so it was not loaded.";
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-    auto document = hlvd::parseUntrustedXml (text);
-    if (document == nullptr)
-        return refused (result, damaged);
-
-    // The parser recovers documents that were cut short; a preset must end where its root ends.
-    const auto tail = text.trimEnd();
-    if (!tail.endsWith ("</" + document->getTagName() + ">") &&
-        (hasChildElements (*document) || !tail.endsWith ("/>")))
+    auto document = hlvd::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
+    if (document == nullptr || !endsWhereTheRootEnds (data, *document, hasChildElements (*document)))
         return refused (result, damaged);
 
     const bool ours = document->getTagName().equalsIgnoreCase (productID);

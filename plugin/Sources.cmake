@@ -6,4 +6,5 @@ set(HLVD_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HostAnnouncer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiLearnManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UntrustedNumber.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UntrustedXml.cpp)

@@ -17,19 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::unique_ptr<juce::XmlElement> parsed;
     const auto result = HLVDPresetFile::check (file, &parsed);
     if (result.ok != (parsed != nullptr) || result.ok == result.message.isNotEmpty())
-    {
-        std::fprintf (stderr, "check returned an inconsistent result\n");
-        std::abort();
-    }
+        hlvdfuzz::fail ("check returned an inconsistent result");
 
     if (result.ok)
     {
         HLVDProcessor processor;
         if (!processor.loadUserPresetState (*parsed, "Fuzz"))
-        {
-            std::fprintf (stderr, "a checked preset was refused by the processor\n");
-            std::abort();
-        }
+            hlvdfuzz::fail ("a checked preset was refused by the processor");
         hlvdfuzz::requireSaneSettings (processor);
     }
     return 0;

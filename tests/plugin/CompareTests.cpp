@@ -128,6 +128,8 @@ TEST_F (CompareTest, PresetTagsRestoreTheNameOrTheProgram)
         {"program:25", "", 0},
         {"program:", "", 0},
         {"program:-3", "", 0},
+        {"program:4294967301", "", 0}, // 2^32 + 5: no wrapping onto program 5
+        {"program:99999999999999999999", "", 0},
         {"something", "", 0},
         {"", "", 0},
     };

@@ -162,3 +162,51 @@ TEST (Concurrency, HostThreadsAndTheEditorNeverRaceOrTearTheSettings)
     EXPECT_EQ (values (processor), values (reference));
     EXPECT_EQ (saveState (processor), saveState (reference));
 }
+
+// A host thread saves the project while the editor switches between two slots that differ in
+// every value: each saved state must hold one slot live and the other beside it, never a mix.
+TEST (Concurrency, AStateSavedDuringAnABSwitchHoldsOneSlotOrTheOther)
+{
+    HLVDProcessor processor;
+    const std::pair<const char*, float> a[] = {{"chance", 0.9f}, {"length", 500.0f}, {"damage", 0.1f},
+                                               {"mix", 0.3f},    {"type", 2.0f},     {"noise", 0.8f}};
+    const std::pair<const char*, float> b[] = {{"chance", 0.2f}, {"length", 40.0f}, {"damage", 0.7f},
+                                               {"mix", 0.6f},    {"type", 5.0f},    {"noise", 0.1f}};
+    for (const auto& [id, value] : a)
+        edit (processor, id, value);
+    processor.selectCompareSlot (Slot::B);
+    for (const auto& [id, value] : b)
+        edit (processor, id, value);
+
+    // The document saved while nothing moves, with each slot live: its text is what every save must
+    // match exactly.
+    const auto documentOf = [] (const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml != nullptr ? xml->toString() : juce::String();
+    };
+    const auto withB = documentOf (saveState (processor));
+    processor.selectCompareSlot (Slot::A);
+    const auto withA = documentOf (saveState (processor));
+    ASSERT_NE (withA, withB);
+
+    std::atomic<int> torn{0};
+    {
+        Worker host (
+            [&] (int)
+            {
+                const auto document = documentOf (saveState (processor));
+                if (document != withA && document != withB)
+                    torn.fetch_add (1);
+            });
+
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0;
+             host.rounds < 400 && std::chrono::steady_clock::now() - start < std::chrono::seconds (30);
+             ++round)
+            processor.selectCompareSlot (round % 2 == 0 ? Slot::B : Slot::A);
+
+        EXPECT_GE (host.rounds.load(), 400);
+    }
+    EXPECT_EQ (torn.load(), 0);
+}

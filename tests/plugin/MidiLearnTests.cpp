@@ -1,5 +1,7 @@
 #include "PluginTestSupport.h"
 
+#include <limits>
+
 using namespace plugintest;
 using State = MidiLearnManager::State;
 
@@ -192,17 +194,23 @@ TEST_F (MidiLearnTest, RestoredMappingsAreTakenAsTheyAreAndTheLaterOneDrives)
     saved.appendChild (map (11, 17, "mix"), nullptr);
     saved.appendChild (map (12, 1, "nothing"), nullptr);
     saved.appendChild (juce::ValueTree ("ODD"), nullptr);
+    saved.appendChild (map ("4294967305", 1, "noise"), nullptr); // 2^32 + 9: no wrapping onto CC 9
     state.appendChild (saved, nullptr);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
     loadState (processor, block);
 
-    EXPECT_EQ (mappings(),
-               (decltype (mappings()){
-                   {10, 1, "chance"}, {10, 1, "damage"}, {11, 17, "mix"}, {12, 1, "nothing"}, {-1, -1, ""}}));
+    EXPECT_EQ (mappings(), (decltype (mappings()){{10, 1, "chance"},
+                                                  {10, 1, "damage"},
+                                                  {11, 17, "mix"},
+                                                  {12, 1, "nothing"},
+                                                  {-1, -1, ""},
+                                                  {std::numeric_limits<int>::max(), 1, "noise"}}));
 
     controller (1, 10, 0);
+    controller (1, 9, 0);
     learn.timerCallback();
+    EXPECT_FLOAT_EQ (plain (processor, "noise"), 0.5f);
     EXPECT_EQ (param (processor, "damage").getValue(), 0.0f);
     EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.35f);
     EXPECT_EQ (learn.getState(), State::idle);
@@ -230,4 +238,42 @@ TEST_F (MidiLearnTest, ClearingWritesAnEmptyChildAndRemovingNothingWritesNothing
     controller (1, 8, 0);
     learn.timerCallback();
     EXPECT_FLOAT_EQ (plain (processor, "mix"), 1.0f);
+}
+
+TEST_F (MidiLearnTest, OnlyTheFirstStoredMappingsCountAndASaveRemovesThemAll)
+{
+    auto state = processor.getParameterTree().copyState();
+    for (const auto& [cc, id] : {std::pair{5, "mix"}, {6, "damage"}})
+    {
+        juce::ValueTree saved ("MIDI_MAPPINGS");
+        juce::ValueTree m ("MAP");
+        m.setProperty ("cc", cc, nullptr);
+        m.setProperty ("ch", 1, nullptr);
+        m.setProperty ("param", id, nullptr);
+        saved.appendChild (m, nullptr);
+        state.appendChild (saved, nullptr);
+    }
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    loadState (processor, block);
+    EXPECT_EQ (mappings(), (decltype (mappings()){{5, 1, "mix"}}));
+
+    learnMapping (1, 9, "noise");
+    const auto saved = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    int children = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("MIDI_MAPPINGS"))
+    {
+        juce::ignoreUnused (child);
+        ++children;
+    }
+    EXPECT_EQ (children, 1);
+
+    HLVDProcessor reloaded;
+    loadState (reloaded, saved);
+    std::vector<std::tuple<int, int, juce::String>> restored;
+    for (const auto& m : reloaded.getMidiLearn().getMappings())
+        restored.emplace_back (m.cc, m.channel, m.paramID);
+    EXPECT_EQ (restored, (decltype (restored){{5, 1, "mix"}, {9, 1, "noise"}}));
 }

@@ -143,9 +143,19 @@ TEST_F (ParametersTest, TextToValue)
         const char* text;
         float plain;
     } cases[] = {
-        {"chance", "35", 0.35f},      {"chance", "35 %", 0.35f}, {"damage", "abc", 0.0f},
-        {"length", "250 ms", 250.0f}, {"input", "+3 dB", 3.0f},  {"output", "-6.5", -6.5f},
-        {"type", "Crush", 2.0f},      {"grid", "1/8", 1.0f},
+        {"chance", "35", 0.35f},
+        {"chance", "35 %", 0.35f},
+        {"damage", "abc", 0.0f},
+        {"length", "250 ms", 250.0f},
+        {"input", "+3 dB", 3.0f},
+        {"output", "-6.5", -6.5f},
+        {"type", "Crush", 2.0f},
+        {"grid", "1/8", 1.0f},
+        // Numbers that JUCE's own reader wraps round: an exponent of 2^32 + 1, a seed of 2^32 + 5.
+        {"input", "1e4294967297", 24.0f},
+        {"chance", "1e4294967297", 1.0f},
+        {"seed", "4294967301", 9999.0f},
+        {"seed", "77", 77.0f},
     };
     for (const auto& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace plugintest
@@ -45,6 +46,33 @@ inline std::vector<float> values (HLVDProcessor& p)
     for (auto* parameter : p.getParameters())
         result.push_back (parameter->getValue());
     return result;
+}
+
+/** `count` copies of some bytes, valid UTF-8 or not (a juce::String would decode them). */
+inline std::string repeated (const std::string& bytes, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += bytes;
+    return result;
+}
+
+/** " a0=\"\" a1=\"\" ...": that many distinct attributes. */
+inline juce::String manyAttributes (int count)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+        out << " a" << i << "=\"\"";
+    return out.toString();
+}
+
+/** "<t0/><t1/>...": that many elements, each with a name of its own. */
+inline juce::String manyNames (int count)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < count; ++i)
+        out << "<t" << i << "/>";
+    return out.toString();
 }
 
 inline juce::MemoryBlock saveState (HLVDProcessor& p)

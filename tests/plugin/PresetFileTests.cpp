@@ -28,6 +28,14 @@ struct PresetFileTest : ::testing::Test
         return file;
     }
 
+    /** Any bytes, valid UTF-8 or not. */
+    juce::File writeBytes (const juce::String& name, const std::string& bytes)
+    {
+        auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    }
+
     static juce::String preset (const juce::String& params, const juce::String& rootAttributes = {})
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HalvaneDropout" + rootAttributes + ">" +
@@ -210,6 +218,14 @@ TEST_F (PresetFileTest, CheckRefusesEveryKindOfBadFileWithItsSentence)
          preset (params + juce::String::repeatedString ("<a>", 100000) +
                  juce::String::repeatedString ("</a>", 100000)),
          " is damaged or incomplete, so it was not loaded."},
+        {"Hidden.halvanepreset",
+         "<HalvaneDropout><!--" + juce::String::repeatedString ("</", 50000) + "-->" +
+             juce::String::repeatedString ("<a>", 50000),
+         " is damaged or incomplete, so it was not loaded."},
+        {"Attributes.halvanepreset", preset (params, manyAttributes (80000)),
+         " is damaged or incomplete, so it was not loaded."},
+        {"Names.halvanepreset", preset (params + manyNames (100000)),
+         " is damaged or incomplete, so it was not loaded."},
         {"Other.halvanepreset", preset (params, " product=\"OtherThing\" productName=\"Other Effect\""),
          " is a preset for Other Effect, so it was not loaded."},
         {"Bare.halvanepreset", preset (params, " product=\"OtherThing\""),
@@ -234,6 +250,13 @@ TEST_F (PresetFileTest, CheckRefusesEveryKindOfBadFileWithItsSentence)
         EXPECT_EQ (result.file, file);
         EXPECT_EQ (parsed, nullptr);
     }
+
+    // Overlong forms of a character, which the framework's strings decode one way and copy another.
+    const auto overlong =
+        writeBytes ("Overlong.halvanepreset", "<HalvaneDropout><PARAM id=\"chance\" value=\"0.5\" x=\"" +
+                                                  repeated ("\xc1\xbf", 1000) + "\"/></HalvaneDropout>");
+    EXPECT_EQ (HLVDPresetFile::check (overlong, nullptr).message,
+               refusal ("Overlong.halvanepreset", " is damaged or incomplete, so it was not loaded."));
 
     const auto missing = folder.getChildFile ("Missing.halvanepreset");
     EXPECT_EQ (HLVDPresetFile::check (missing, nullptr).message,
@@ -276,7 +299,7 @@ TEST_F (PresetFileTest, LoadingIsOneUndoStepThatKeepsSeedBypassTriggerAndMapping
         write ("Crunchy Lead.halvanepreset",
                preset ("<PARAM id=\"chance\" value=\"0.9\"/><PARAM id=\"length\" value=\"5000\"/>"
                        "<PARAM id=\"type\" value=\"3\"/><PARAM id=\"bypass\" value=\"0\"/>"
-                       "<PARAM id=\"output\" value=\"-1e999\"/>",
+                       "<PARAM id=\"output\" value=\"-1e999\"/><PARAM id=\"input\" value=\"1e4294967297\"/>",
                        " program=\"11\""));
     const auto result = HLVDPresetFile::load (processor, file);
     ASSERT_TRUE (result.ok) << result.message;
@@ -286,6 +309,7 @@ TEST_F (PresetFileTest, LoadingIsOneUndoStepThatKeepsSeedBypassTriggerAndMapping
     EXPECT_NEAR (plain (processor, "length"), 1000.0f, 1.0e-2f);
     EXPECT_EQ (plain (processor, "type"), 3.0f);
     EXPECT_FLOAT_EQ (plain (processor, "output"), -24.0f);
+    EXPECT_FLOAT_EQ (plain (processor, "input"), 24.0f);
     EXPECT_FLOAT_EQ (plain (processor, "mix"), 1.0f) << "omitted: back to its default";
     EXPECT_EQ (plain (processor, "seed"), 77.0f) << "omitted: kept";
     EXPECT_EQ (plain (processor, "bypass"), 1.0f);
@@ -312,6 +336,20 @@ TEST_F (PresetFileTest, SavedPresetsLoadBackIntoAnotherInstance)
         EXPECT_NEAR (plain (other, id), plain (processor, id), 1.0e-4f) << id;
     EXPECT_EQ (other.presetTag(), "user:Far");
     EXPECT_EQ (other.getCurrentProgram(), 6);
+}
+
+TEST_F (PresetFileTest, NamesWithCharactersXmlCannotCarryStillLoad)
+{
+    // The file's name goes into the document, where XML has no way to hold a control character.
+    edit (processor, "chance", 0.7f);
+    const auto saved = HLVDPresetFile::save (processor, folder.getChildFile ("Odd\x01Name"));
+    ASSERT_TRUE (saved.ok) << saved.message;
+
+    HLVDProcessor other;
+    const auto result = HLVDPresetFile::load (other, saved.file);
+    ASSERT_TRUE (result.ok) << result.message;
+    EXPECT_FLOAT_EQ (plain (other, "chance"), 0.7f);
+    EXPECT_EQ (other.getUserPresetName(), "Odd\x01Name");
 }
 
 TEST_F (PresetFileTest, ADocumentOfAnotherTypeIsNotApplied)

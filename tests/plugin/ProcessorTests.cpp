@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -290,6 +291,7 @@ TEST (ProcessorSettings, RawValuesAreClampedAndRounded)
     EXPECT_EQ (defaults.seed, 1);
     EXPECT_FALSE (defaults.bypass);
 
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
     const struct
     {
         const char* id;
@@ -297,11 +299,24 @@ TEST (ProcessorSettings, RawValuesAreClampedAndRounded)
         int DropoutSettings::*field;
         int expected;
     } cases[] = {
-        {"seed", 0.4f, &DropoutSettings::seed, 1},   {"seed", 9999.6f, &DropoutSettings::seed, 9999},
-        {"seed", -50.0f, &DropoutSettings::seed, 1}, {"seed", 1e9f, &DropoutSettings::seed, 9999},
-        {"type", 2.5f, &DropoutSettings::type, 3},   {"type", 9.0f, &DropoutSettings::type, 5},
-        {"type", -1.0f, &DropoutSettings::type, 0},  {"grid", 1.5f, &DropoutSettings::grid, 2},
+        {"seed", 0.4f, &DropoutSettings::seed, 1},
+        {"seed", 9999.6f, &DropoutSettings::seed, 9999},
+        {"seed", -50.0f, &DropoutSettings::seed, 1},
+        {"seed", 1e9f, &DropoutSettings::seed, 9999},
+        {"type", 2.5f, &DropoutSettings::type, 3},
+        {"type", 9.0f, &DropoutSettings::type, 5},
+        {"type", -1.0f, &DropoutSettings::type, 0},
+        {"grid", 1.5f, &DropoutSettings::grid, 2},
         {"grid", 7.0f, &DropoutSettings::grid, 2},
+        // Beyond the range of an int: clamped before the conversion, never wrapped.
+        {"type", 3.0e9f, &DropoutSettings::type, 5},
+        {"type", -3.0e9f, &DropoutSettings::type, 0},
+        {"grid", 3.0e9f, &DropoutSettings::grid, 2},
+        {"seed", 3.0e9f, &DropoutSettings::seed, 9999},
+        {"seed", -3.0e9f, &DropoutSettings::seed, 1},
+        {"type", nan, &DropoutSettings::type, 0},
+        {"grid", nan, &DropoutSettings::grid, 0},
+        {"seed", nan, &DropoutSettings::seed, 1},
     };
     for (const auto& c : cases)
     {

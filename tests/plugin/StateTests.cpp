@@ -1,5 +1,10 @@
 #include "PluginTestSupport.h"
-#include "plugin/UntrustedXml.h"
+#include "support/Vst3WrapperTrailer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace plugintest;
 using Slot = HLVDProcessor::Slot;
@@ -23,6 +28,32 @@ juce::MemoryBlock envelope (const juce::String& xmlText)
 {
     return envelopeBytes (xmlText.toStdString());
 }
+
+/** Bytes that end right where readable memory ends, so that reading one byte past them faults. */
+class BytesBeforeAGuardPage
+{
+public:
+    explicit BytesBeforeAGuardPage (const juce::MemoryBlock& bytes)
+    {
+        const auto page = (size_t) sysconf (_SC_PAGESIZE);
+        span = (bytes.getSize() / page + 2) * page;
+        base = static_cast<char*> (
+            mmap (nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        EXPECT_NE (base, MAP_FAILED);
+        auto* guard = base + span - page;
+        EXPECT_EQ (mprotect (guard, page, PROT_NONE), 0);
+        start = guard - bytes.getSize();
+        std::memcpy (start, bytes.getData(), bytes.getSize());
+    }
+    ~BytesBeforeAGuardPage() { munmap (base, span); }
+
+    const void* data() const noexcept { return start; }
+
+private:
+    size_t span = 0;
+    char* base = nullptr;
+    char* start = nullptr;
+};
 
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
 {
@@ -205,6 +236,17 @@ TEST_F (StateTest, BlocksThatAreNotOurStateChangeNothing)
                                      "</HalvaneDropout>"))},
         {"nested too deep", envelope ("<HalvaneDropout>" + juce::String::repeatedString ("<a>", 5000) +
                                       juce::String::repeatedString ("</a>", 5000) + "</HalvaneDropout>")},
+        {"closing tags hidden in a comment",
+         envelope ("<HalvaneDropout><!--" + juce::String::repeatedString ("</", 50000) + "-->" +
+                   juce::String::repeatedString ("<a>", 50000))},
+        {"closing tags hidden in CDATA",
+         envelope ("<HalvaneDropout><![CDATA[" + juce::String::repeatedString ("</", 50000) + "]]>" +
+                   juce::String::repeatedString ("<a>", 50000))},
+        {"overlong UTF-8", envelopeBytes ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\" x=\"" +
+                                          repeated ("\xc1\xbf", 1000) + "\"/></HalvaneDropout>")},
+        {"80,000 attributes", envelope ("<HalvaneDropout" + manyAttributes (80000) + "/>")},
+        {"100,000 different names", envelope ("<HalvaneDropout><PARAM id=\"chance\" value=\"0.9\"/>" +
+                                              manyNames (100000) + "</HalvaneDropout>")},
     };
     for (const auto& c : cases)
     {
@@ -232,6 +274,8 @@ TEST_F (StateTest, TheProgramIsRestoredWithoutApplyingItsPreset)
 {
     loadState (processor, envelope ("<HalvaneDropout program=\"25\"/>"));
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+    loadState (processor, envelope ("<HalvaneDropout program=\"4294967303\"/>")); // 2^32 + 7
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
 
     loadState (processor,
                envelope ("<HalvaneDropout program=\"7\"><PARAM id=\"type\" value=\"4\"/></HalvaneDropout>"));
@@ -254,6 +298,9 @@ TEST_F (StateTest, ValuesThatWouldHarmTheEngineAreMadeSafe)
                                     "<PARAM id=\"length\" value=\"-5\"/>"
                                     "<PARAM id=\"output\" value=\"1e999\"/>"
                                     "<PARAM id=\"mix\" value=\"0.25\"/>"
+                                    "<PARAM id=\"input\" value=\"1e4294967297\"/>"
+                                    "<PARAM id=\"noise\" value=\"-1e4294967297\"/>"
+                                    "<PARAM id=\"damage\" value=\"loud\"/>"
                                     "<COMPARE active=\"A\"><OTHER preset=\"program:1\">"
                                     "<P id=\"damage\" v=\"nan\"/><P id=\"noise\" v=\"7\"/></OTHER></COMPARE>"
                                     "</HalvaneDropout>"));
@@ -262,6 +309,9 @@ TEST_F (StateTest, ValuesThatWouldHarmTheEngineAreMadeSafe)
     EXPECT_FLOAT_EQ (settings.length, 20.0f);
     EXPECT_FLOAT_EQ (settings.outputDb, 24.0f);
     EXPECT_FLOAT_EQ (settings.mix, 0.25f);
+    EXPECT_FLOAT_EQ (settings.inputDb, 24.0f) << "an exponent that wraps an int is still just too large";
+    EXPECT_FLOAT_EQ (settings.noise, 0.0f);
+    EXPECT_FLOAT_EQ (settings.damage, 0.4f) << "not a number: the default";
 
     const auto other = processor.getOtherSlot();
     ASSERT_EQ (other.values.size(), (size_t) HLVDParams::numParameters);
@@ -286,27 +336,80 @@ TEST_F (StateTest, OnlyTheFirstCompareCountsAndNoStaleOneIsSavedBack)
     EXPECT_EQ (compares, 1);
 }
 
-TEST (UntrustedXml, OnlyShortestFormUtf8IsStrict)
+TEST_F (StateTest, OnlyParamChildrenReachTheParameters)
 {
     const struct
     {
         const char* what;
-        std::string bytes;
-        bool strict;
+        const char* child;
     } cases[] = {
-        {"ASCII", "<a b=\"c\"/>", true},
-        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x9b", true},
-        {"text after a zero byte is not read", std::string ("ok\0\xff", 4), true},
-        {"a lone continuation byte", "\xb5", false},
-        {"a lead byte at the very end", "ab\xf0", false},
-        {"an overlong slash", "\xc0\xaf", false},
-        {"an overlong three-byte form", "\xe0\x80\xaf", false},
-        {"a surrogate", "\xed\xa0\x80", false},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"another element with a parameter's id", "<X id=\"chance\" value=\"nan\"/>"},
+        {"a PARAM in lower case", "<param id=\"chance\" value=\"nan\"/>"},
+        {"the mappings with a parameter's id", "<MIDI_MAPPINGS id=\"chance\" value=\"0.9\"/>"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (hlvd::isStrictUtf8 (c.bytes.data(), (int) c.bytes.size()), c.strict);
+        HLVDProcessor fresh;
+        loadState (fresh, envelope (juce::String ("<HalvaneDropout>") + c.child + "</HalvaneDropout>"));
+        EXPECT_FLOAT_EQ (plain (fresh, "chance"), 0.35f);
+        EXPECT_FLOAT_EQ (fresh.readSettings().chance, 0.35f);
+        const auto saved = xmlOf (saveState (fresh));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_FALSE (saved->toString().containsIgnoreCase ("nan"));
+    }
+}
+
+TEST_F (StateTest, AHostLengthBeyondTheBlockIsNeverRead)
+{
+    // JUCE 7.0.5's VST3 wrapper takes the size before its trailer on trust; a forged one makes it
+    // hand over a length far beyond the real block, whose envelope may declare any length too.
+    HLVDProcessor source;
+    edit (source, "chance", 0.8f);
+    auto state = saveState (source);
+    static_cast<juce::uint32*> (state.getData())[1] = juce::ByteOrder::swapIfBigEndian (0x7fffff00u);
+    const BytesBeforeAGuardPage forged (hlvdtest::withVst3WrapperTrailer (state, -(1 << 30)));
+    processor.setStateInformation (forged.data(), 1 << 30);
+    EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.8f) << "the document inside is whole";
+
+    // No zero byte at all: the text may only run up to the wrapper's marker.
+    const auto before = saveState (processor);
+    juce::MemoryBlock noZero;
+    {
+        juce::MemoryOutputStream out (noZero, false);
+        out.writeInt (0x21324356);
+        out.writeInt (0x7f7f7f7f);
+        out << "<HalvaneDropout><PARAM id=\"chance\" value=\"0.1\"/></HalvaneDropout>";
+        out.writeRepeatedByte (0x7f, 8);
+        out << "JUCEPrivateData";
+    }
+    const BytesBeforeAGuardPage unterminated (noZero);
+    processor.setStateInformation (unterminated.data(), 1 << 30);
+    EXPECT_EQ (saveState (processor), before);
+}
+
+TEST_F (StateTest, NamesWithCharactersXmlCannotCarryStillComeBack)
+{
+    const struct
+    {
+        const char* name;
+        const char* restored;
+    } cases[] = {
+        {"Odd\x01Name", "OddName"}, // a file name may hold a control character; XML cannot
+        {"JUCEPrivateData", "JUCEPrivateData"},
+        {"Tab\tand \"quotes\" & <angles>", "Tab\tand \"quotes\" & <angles>"},
+        {"Caf\xc3\xa9 \xe2\x82\xac", "Caf\xc3\xa9 \xe2\x82\xac"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HLVDProcessor source;
+        source.setUserPresetName (juce::String::fromUTF8 (c.name));
+        source.selectCompareSlot (Slot::B); // the name now travels in slot A's tag
+
+        HLVDProcessor fresh;
+        loadState (fresh, saveState (source));
+        EXPECT_EQ (fresh.getCompareSlot(), Slot::B);
+        EXPECT_EQ (fresh.getOtherSlot().tag, "user:" + juce::String::fromUTF8 (c.restored));
     }
 }
