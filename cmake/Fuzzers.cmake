@@ -71,12 +71,8 @@ target_link_options(hlvd_fuzz_seeds PRIVATE -fsanitize=fuzzer-no-link,${HLVD_FUZ
 
 # The signed update list (openManifest): outside bytes from the network, both the whole document
 # and, signed by the fuzzer itself, the content behind the signature.
-#   build-fuzz/fuzz/hlvd_fuzz_update_seeds build-fuzz/corpus/update
-#   build-fuzz/fuzz/hlvd_fuzz_update_list build-fuzz/corpus/update -dict=tests/fuzz/update-list.dict \
-#       -max_len=1048577 -max_total_time=600 -timeout=10
-hlvd_add_fuzz_tool(hlvd_fuzz_update_list ${PROJECT_SOURCE_DIR}/tests/fuzz/UpdateListFuzzer.cpp)
-target_compile_options(hlvd_fuzz_update_list PRIVATE -fsanitize=fuzzer,${HLVD_FUZZ_SANITIZERS})
-target_link_options(hlvd_fuzz_update_list PRIVATE -fsanitize=fuzzer,${HLVD_FUZZ_SANITIZERS})
+hlvd_add_fuzzer(hlvd_fuzz_update_list ${PROJECT_SOURCE_DIR}/tests/fuzz/UpdateListFuzzer.cpp
+    DICTIONARIES update-list)
 hlvd_add_fuzz_tool(hlvd_fuzz_update_seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/MakeUpdateSeeds.cpp)
 target_link_libraries(hlvd_fuzz_update_seeds PRIVATE nlohmann_json::nlohmann_json)
 target_compile_options(hlvd_fuzz_update_seeds PRIVATE -fsanitize=${HLVD_FUZZ_SANITIZERS})
