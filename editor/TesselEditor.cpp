@@ -326,12 +326,14 @@ TesselEditor::~TesselEditor()
     // No learn outlives the window that could show and end it.
     if (learn.getState() != MidiLearnManager::State::idle)
         learn.cancel();
-    // An alert stays up until it is answered, but not in a look and feel that goes with the window.
+    // Menus are modal, so an open one belongs to this window. It closes with the window, and so do
+    // this window's alerts, which point at the window and draw with its look and feel.
+    juce::PopupMenu::dismissAllActiveMenus();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
             if (&alert->getLookAndFeel() == lookAndFeel.get())
-                alert->setLookAndFeel (nullptr);
+                delete alert;
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }

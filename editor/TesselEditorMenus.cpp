@@ -117,6 +117,7 @@ juce::PopupMenu TesselEditor::buildMainMenu (bool full)
 void TesselEditor::showPresetMenu (bool full, juce::Component& anchor)
 {
     auto menu = buildMainMenu (full);
+    menu.setLookAndFeel (lookAndFeel.get());
     environment.showMenu (std::move (menu), menuOptions (anchor),
                           [editor = juce::Component::SafePointer<TesselEditor> (this)] (int id)
                           {
@@ -213,7 +214,9 @@ juce::PopupMenu TesselEditor::buildSettingsMenu()
 
 void TesselEditor::showSettingsMenu()
 {
-    environment.showMenu (buildSettingsMenu(), menuOptions (settingsKey),
+    auto menu = buildSettingsMenu();
+    menu.setLookAndFeel (lookAndFeel.get());
+    environment.showMenu (std::move (menu), menuOptions (settingsKey),
                           [editor = juce::Component::SafePointer<TesselEditor> (this)] (int id)
                           {
                               if (editor != nullptr)
