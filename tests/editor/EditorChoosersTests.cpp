@@ -289,4 +289,50 @@ TEST_F (EditorChoosers, AnAlertClosesWithItsWindowAndNoOther)
     other.reset();
     EXPECT_TRUE (theirs == nullptr);
 }
+/** The framework's own dialog, in a real window. */
+struct ShownDialogs : public EditorChoosers
+{
+    void SetUp() override
+    {
+        // With one of these installed the framework would start it as the system's dialog.
+        for (const auto* program : {"zenity", "kdialog"})
+            if (juce::File ("/usr/bin").getChildFile (program).existsAsFile())
+                GTEST_SKIP() << program << " would open a dialog of its own";
+        realDialogs = true;
+        EditorChoosers::SetUp();
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            << "needs a display (Xvfb)";
+        editor->addToDesktop (0);
+    }
+
+    static std::vector<juce::FileChooserDialogBox*> openDialogs()
+    {
+        std::vector<juce::FileChooserDialogBox*> found;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                found.push_back (box);
+        return found;
+    }
+};
+
+TEST_F (ShownDialogs, TheDialogOpensWithoutWaitingIsReplacedByTheNextAndClosesWithTheWindow)
+{
+    editor->launchSaveChooser(); // returns at once: there are no modal loops
+    for (int i = 0; i < 100 && openDialogs().empty(); ++i)
+        pumpMessages (10);
+    ASSERT_EQ (openDialogs().size(), 1u);
+    EXPECT_EQ (openDialogs()[0]->getName(), "Save preset");
+    EXPECT_TRUE (openDialogs()[0]->isCurrentlyModal());
+
+    editor->launchLoadChooser();
+    for (int i = 0; i < 100 && (openDialogs().empty() || openDialogs()[0]->getName() != "Load preset"); ++i)
+        pumpMessages (10);
+    ASSERT_EQ (openDialogs().size(), 1u);
+    EXPECT_EQ (openDialogs()[0]->getName(), "Load preset");
+
+    editor.reset();
+    pumpMessages (50);
+    EXPECT_TRUE (openDialogs().empty());
+}
 } // namespace

@@ -211,10 +211,11 @@ struct EditorFixture : public ::testing::Test
                 menu.setLookAndFeel (nullptr);
                 menus.push_back ({std::move (menu), options, std::move (answer)});
             };
-        env.runChooser = [this] (juce::FileChooser& dialog, const TesselEditor::ChooserRequest& request,
-                                 std::function<void (const juce::File&)> answer) {
-            dialogs.push_back ({request, &dialog, std::move (answer)});
-        };
+        if (!realDialogs)
+            env.runChooser = [this] (juce::FileChooser& dialog, const TesselEditor::ChooserRequest& request,
+                                     std::function<void (const juce::File&)> answer) {
+                dialogs.push_back ({request, &dialog, std::move (answer)});
+            };
         env.openPage = [this] (const juce::URL& page)
         {
             pages.add (page.toString (true));
@@ -240,8 +241,8 @@ struct EditorFixture : public ::testing::Test
     HLVDProcessor processor;
     std::optional<juce::Displays::Display> screen = display (1920, 1200);
     std::function<const char*(const juce::String&, int&)> resources;
-    /** Show menus through the framework instead of recording them. */
-    bool realMenus = false;
+    /** Show menus, or run file dialogs, through the framework instead of recording them. */
+    bool realMenus = false, realDialogs = false;
     std::vector<ShownMenu> menus;
     std::vector<RunDialog> dialogs;
     juce::StringArray pages;
