@@ -55,8 +55,7 @@ void TesselEditor::headerKeyClicked (const juce::String& name)
     else if (name == "Settings")
         showSettingsMenu();
     else if (name == "Help")
-        environment.openPage (
-            juce::URL (brevmoor::update::manualPage())); // a browser that fails shows nothing
+        environment.openPage (juce::URL (brevmoor::update::manualPage())); // no browser: nothing to say
 
     refreshKeys();
 }

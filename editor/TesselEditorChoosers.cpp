@@ -8,6 +8,16 @@ namespace
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                           juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int loadFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+/** Tells of a refused preset-file operation under `title`, then shows the outcome in the keys;
+    whether it succeeded. */
+bool report (TesselEditor& editor, const HLVDPresetFile::Result& result, const juce::String& title)
+{
+    if (!result.ok)
+        editor.showMessage (title, result.message);
+    editor.refreshKeys();
+    return result.ok;
+}
 } // namespace
 
 void TesselEditor::launchChooser (const ChooserRequest& request,
@@ -45,20 +55,12 @@ void TesselEditor::launchLoadChooser()
 
 bool TesselEditor::savePresetFile (const juce::File& file)
 {
-    const auto result = HLVDPresetFile::save (processor, file);
-    if (!result.ok)
-        showMessage ("The preset was not saved", result.message);
-    refreshKeys();
-    return result.ok;
+    return report (*this, HLVDPresetFile::save (processor, file), "The preset was not saved");
 }
 
 bool TesselEditor::loadPresetFile (const juce::File& file)
 {
-    const auto result = HLVDPresetFile::load (processor, file);
-    if (!result.ok)
-        showMessage ("The preset was not loaded", result.message);
-    refreshKeys();
-    return result.ok;
+    return report (*this, HLVDPresetFile::load (processor, file), "The preset was not loaded");
 }
 
 void TesselEditor::showMessage (const juce::String& title, const juce::String& text)

@@ -56,6 +56,21 @@ juce::String ellipsis()
 {
     return juce::String::fromUTF8 ("\xe2\x80\xa6");
 }
+
+/** Shows `menu` in the editor's look; `act` gets the editor and the chosen id only while the editor
+    still exists. */
+void show (TesselEditor& editor, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+           std::function<void (TesselEditor&, int)> act)
+{
+    menu.setLookAndFeel (editor.lookAndFeel.get());
+    editor.environment.showMenu (
+        std::move (menu), options,
+        [target = juce::Component::SafePointer<TesselEditor> (&editor), act = std::move (act)] (int id)
+        {
+            if (target != nullptr)
+                act (*target, id);
+        });
+}
 } // namespace
 
 juce::PopupMenu TesselEditor::buildMainMenu (bool full)
@@ -116,14 +131,8 @@ juce::PopupMenu TesselEditor::buildMainMenu (bool full)
 
 void TesselEditor::showPresetMenu (bool full, juce::Component& anchor)
 {
-    auto menu = buildMainMenu (full);
-    menu.setLookAndFeel (lookAndFeel.get());
-    environment.showMenu (std::move (menu), menuOptions (anchor),
-                          [editor = juce::Component::SafePointer<TesselEditor> (this)] (int id)
-                          {
-                              if (editor != nullptr)
-                                  editor->chooseMainItem (id);
-                          });
+    show (*this, buildMainMenu (full), menuOptions (anchor),
+          [] (TesselEditor& editor, int id) { editor.chooseMainItem (id); });
 }
 
 void TesselEditor::chooseMainItem (int id)
@@ -214,14 +223,8 @@ juce::PopupMenu TesselEditor::buildSettingsMenu()
 
 void TesselEditor::showSettingsMenu()
 {
-    auto menu = buildSettingsMenu();
-    menu.setLookAndFeel (lookAndFeel.get());
-    environment.showMenu (std::move (menu), menuOptions (settingsKey),
-                          [editor = juce::Component::SafePointer<TesselEditor> (this)] (int id)
-                          {
-                              if (editor != nullptr)
-                                  editor->settingsChosen (id);
-                          });
+    show (*this, buildSettingsMenu(), menuOptions (settingsKey),
+          [] (TesselEditor& editor, int id) { editor.settingsChosen (id); });
 }
 
 void TesselEditor::settingsChosen (int id)
@@ -271,19 +274,14 @@ void TesselEditor::showLearnMenu (const juce::String& id)
     auto menu = learnMenuFor (id);
     if (menu.getNumItems() == 0)
         return;
-    menu.setLookAndFeel (lookAndFeel.get());
 
     const auto mouse = juce::Desktop::getMousePosition();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (this)
-                             .withStandardItemHeight (juce::roundToInt (28.0f * lookAndFeel->uiScale))
-                             .withTargetScreenArea ({mouse.x, mouse.y, 1, 1});
-    environment.showMenu (std::move (menu), options,
-                          [editor = juce::Component::SafePointer<TesselEditor> (this), id] (int choice)
-                          {
-                              if (editor != nullptr && choice > 0)
-                                  editor->learnChosen (id, choice);
-                          });
+    show (*this, std::move (menu), menuOptions (*this).withTargetScreenArea ({mouse.x, mouse.y, 1, 1}),
+          [id] (TesselEditor& editor, int choice)
+          {
+              if (choice > 0)
+                  editor.learnChosen (id, choice);
+          });
 }
 
 void TesselEditor::learnChosen (const juce::String& id, int choice)

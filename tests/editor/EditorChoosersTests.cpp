@@ -307,12 +307,7 @@ struct ShownDialogs : public EditorChoosers
 
     static std::vector<juce::FileChooserDialogBox*> openDialogs()
     {
-        std::vector<juce::FileChooserDialogBox*> found;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-                found.push_back (box);
-        return found;
+        return openWindows<juce::FileChooserDialogBox>();
     }
 };
 

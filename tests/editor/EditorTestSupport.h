@@ -109,15 +109,22 @@ struct RunDialog
     std::function<void (const juce::File&)> answer;
 };
 
+/** The windows of one kind on the screen, oldest first. */
+template <typename Window>
+std::vector<Window*> openWindows()
+{
+    std::vector<Window*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)))
+            found.push_back (window);
+    return found;
+}
+
 /** The alert windows on the screen, oldest first. */
 inline std::vector<juce::AlertWindow*> openAlerts()
 {
-    std::vector<juce::AlertWindow*> alerts;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            alerts.push_back (alert);
-    return alerts;
+    return openWindows<juce::AlertWindow>();
 }
 
 /** An alert's message: the framework keeps it only in the alert's accessible description,
