@@ -21,8 +21,9 @@ target_link_libraries(hlvd_hostkit
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(hlvd_hostkit PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
-# The screenshot reads what the X server shows through a connection of its own.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The screenshot reads what the X server shows through a connection of its own, and clicks and
+# types into the window through the server's XTest extension.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(hlvd_hostkit PRIVATE PkgConfig::X11)
 target_compile_definitions(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,COMPILE_DEFINITIONS>)
 target_include_directories(hlvd_hostkit INTERFACE $<TARGET_PROPERTY:hlvd_hostkit,INCLUDE_DIRECTORIES>)

@@ -31,7 +31,8 @@ if(HLVD_BUILD_PLUGIN)
     add_dependencies(host_tests HalvaneDropout_VST3 hlvd-host)
     target_compile_definitions(host_tests PRIVATE
         HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."
-        HLVD_TEST_HOST_TOOL="$<TARGET_FILE:hlvd-host>")
+        HLVD_TEST_HOST_TOOL="$<TARGET_FILE:hlvd-host>"
+        HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
 endif()
 
 foreach(extra IN ITEMS editor update daw)

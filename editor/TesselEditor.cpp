@@ -93,6 +93,26 @@ TesselEditor::Environment TesselEditor::defaultEnvironment()
             return std::nullopt;
         return *d;
     };
+    e.showMenu = [] (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                     std::function<void (int)> done) { menu.showMenuAsync (options, std::move (done)); };
+    e.runChooser = [] (juce::FileChooser& dialog, const ChooserRequest& request,
+                       std::function<void (const juce::File&)> done)
+    {
+        dialog.launchAsync (request.flags, [done = std::move (done)] (const juce::FileChooser& answered)
+                            { done (answered.getResult()); });
+    };
+    e.openPage = [] (const juce::URL& page) { return page.launchInDefaultBrowser(); };
+    e.openFolder = [] (const juce::File& folder)
+    {
+#if JUCE_LINUX || JUCE_BSD
+        // The framework would hand the path to a shell; an argument list keeps the folder's name
+        // out of any command.
+        juce::ChildProcess manager;
+        manager.start (juce::StringArray{"xdg-open", folder.getFullPathName()}, 0);
+#else
+        folder.startAsProcess();
+#endif
+    };
     return e;
 }
 
@@ -306,6 +326,14 @@ TesselEditor::~TesselEditor()
     // No learn outlives the window that could show and end it.
     if (learn.getState() != MidiLearnManager::State::idle)
         learn.cancel();
+    // Menus are modal, so an open one belongs to this window. It closes with the window, and so do
+    // this window's alerts, which point at the window and draw with its look and feel.
+    juce::PopupMenu::dismissAllActiveMenus();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            if (&alert->getLookAndFeel() == lookAndFeel.get())
+                delete alert;
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }

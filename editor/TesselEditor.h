@@ -80,14 +80,28 @@ public:
         juce::File initial;
     };
 
-    /** What the editor takes from around it: its embedded resources and the display it is on.
-        The plug-in uses defaultEnvironment(); tests hand in their own. */
+    /** What the editor takes from around it: its embedded resources, the display it is on, and the
+        system's menus, file dialogs, browser and file manager. The plug-in uses defaultEnvironment();
+        tests hand in their own. */
     struct Environment
     {
         /** The bytes of the resource with this file name, their count in `size`; null and 0 when none. */
         std::function<const char*(const juce::String& name, int& size)> resource;
         /** The display holding the editor while it shows, else the main display; none without displays. */
         std::function<std::optional<juce::Displays::Display> (const juce::Component& editor)> display;
+        /** Shows `menu` and returns at once; `done` later gets the chosen item id, 0 when dismissed. */
+        std::function<void (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                            std::function<void (int id)> done)>
+            showMenu;
+        /** Opens `dialog`, made from `request`, and returns at once; `done` later gets the chosen
+            file, or the empty file when the user cancelled. */
+        std::function<void (juce::FileChooser& dialog, const ChooserRequest& request,
+                            std::function<void (const juce::File& chosen)> done)>
+            runChooser;
+        /** Opens a web page in the default browser; false when none could be started. */
+        std::function<bool (const juce::URL& page)> openPage;
+        /** Opens a folder in the system's file manager. */
+        std::function<void (const juce::File& folder)> openFolder;
     };
 
     /** The embedded resources and the desktop's displays. */
@@ -197,6 +211,9 @@ public:
     juce::PopupMenu buildSettingsMenu();
     /** Shows the settings menu at the settings key, asynchronously, and acts on the choice. */
     void showSettingsMenu();
+    /** Acts on a settings menu item: 1 About, 2 clear all mappings, 101 and up a window scale in
+        percent + 100; anything else does nothing. */
+    void settingsChosen (int id);
     /** The MIDI-learn menu of parameter `id`; empty when there is no such parameter. */
     juce::PopupMenu learnMenuFor (const juce::String& id);
     /** Shows the MIDI-learn menu of `id` at the mouse, asynchronously. */

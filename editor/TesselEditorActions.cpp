@@ -1,17 +1,88 @@
 #include "editor/TesselEditor.h"
 
+#include "plugin/Presets.h"
+#include "update/UpdateSettings.h"
+
+#include <algorithm>
 #include <cmath>
 
-void TesselEditor::headerKeyClicked (const juce::String&)
+namespace
 {
-    // The header keys' own actions (presets, A/B, undo, settings, help) are not wired up yet.
+/** The factory preset one step from the current one in menu order (`step` -1 or +1), wrapping
+    around; after a user preset, the last or the first. */
+void stepPreset (HLVDProcessor& processor, int step)
+{
+    const auto& order = HLVDPresets::menuOrder();
+    const auto n = (int) order.size();
+    if (n == 0)
+        return;
+
+    int entry = 0;
+    if (processor.getUserPresetName().isNotEmpty())
+    {
+        entry = step < 0 ? n - 1 : 0;
+    }
+    else
+    {
+        const auto found = std::find (order.begin(), order.end(), processor.getCurrentProgram());
+        const auto p = found != order.end() ? (int) (found - order.begin()) : 0;
+        entry = (p + step + n) % n;
+    }
+    processor.setCurrentProgram (order[(size_t) entry]);
+}
+} // namespace
+
+void TesselEditor::headerKeyClicked (const juce::String& name)
+{
+    if (name == "Menu")
+        showPresetMenu (true, menuKey);
+    else if (name == "Save")
+        launchSaveChooser();
+    else if (name == "Previous preset")
+        stepPreset (processor, -1);
+    else if (name == "Next preset")
+        stepPreset (processor, 1);
+    else if (name == "A")
+        processor.selectCompareSlot (HLVDProcessor::Slot::A);
+    else if (name == "B")
+        processor.selectCompareSlot (HLVDProcessor::Slot::B);
+    else if (name == "A>B")
+        processor.copyAToB();
+    else if (name == "Undo")
+        processor.getHistory().undo();
+    else if (name == "Redo")
+        processor.getHistory().redo();
+    else if (name == "Settings")
+        showSettingsMenu();
+    else if (name == "Help")
+        environment.openPage (juce::URL (brevmoor::update::manualPage())); // no browser: nothing to say
+
     refreshKeys();
 }
 
-bool TesselEditor::keyPressed (const juce::KeyPress&)
+bool TesselEditor::keyPressed (const juce::KeyPress& key)
 {
-    // No shortcuts yet: every key goes on to the host.
-    return false;
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && learnParam.isNotEmpty())
+    {
+        learnParam.clear();
+        auto& learn = processor.getMidiLearn();
+        if (learn.getState() != MidiLearnManager::State::idle)
+            learn.cancel();
+        return true;
+    }
+
+    const auto modifiers = key.getModifiers();
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    if (!modifiers.isCommandDown() || (letter != 'Z' && letter != 'Y'))
+        return false;
+
+    auto& history = processor.getHistory();
+    if (letter == 'Y' || modifiers.isShiftDown())
+        history.redo();
+    else
+        history.undo();
+    refreshKeys();
+    return true;
 }
 
 void TesselEditor::setChoice (const juce::String& id, float value)
@@ -67,5 +138,21 @@ void TesselEditor::toggleBypass()
 
 void TesselEditor::learnStateChanged()
 {
-    // Nothing starts a learn from this window yet (the learn menu is still to come).
+    auto& learn = processor.getMidiLearn();
+    switch (learn.getState())
+    {
+        case MidiLearnManager::State::idle:
+        case MidiLearnManager::State::learned:
+            learnParam.clear();
+            break;
+        case MidiLearnManager::State::learning:
+            break;
+        case MidiLearnManager::State::captured:
+            // Both calls change the state again, so this runs once more from inside them.
+            if (learnParam.isNotEmpty())
+                learn.completeLearn (juce::String (learnParam));
+            else
+                learn.cancel();
+            break;
+    }
 }

@@ -10,7 +10,7 @@ cd "$here"
 packages=(
     juce-modules-source cmake ninja-build pkg-config g++ git
     libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev libexpat1-dev libcurl4-openssl-dev nlohmann-json3-dev
-    xvfb xauth matchbox-window-manager clang-14 libclang-rt-14-dev
+    xvfb xauth matchbox-window-manager libxtst-dev clang-14 libclang-rt-14-dev
     ardour
 )
 

@@ -2,7 +2,8 @@
 
 // The build passes these to this file alone (update/Sources.cmake), so a changed setting rebuilds
 // one file and no other file can carry its own copy.
-#if !defined(HLVD_UPDATE_PUBLIC_KEY) || !defined(HLVD_UPDATE_HOST) || !defined(HLVD_MAKER_HOME_PAGE)
+#if !defined(HLVD_UPDATE_PUBLIC_KEY) || !defined(HLVD_UPDATE_HOST) || !defined(HLVD_MAKER_HOME_PAGE) ||      \
+    !defined(HLVD_MANUAL_PAGE)
 #error "update settings missing: see update/Sources.cmake"
 #endif
 
@@ -34,5 +35,10 @@ juce::String updateListAddress()
 juce::String makerHomePage()
 {
     return HLVD_MAKER_HOME_PAGE;
+}
+
+juce::String manualPage()
+{
+    return HLVD_MANUAL_PAGE;
 }
 } // namespace brevmoor::update

@@ -12,6 +12,10 @@ extern const PublicKey kUpdatePublicKey;
     "/updates/manifest.json". */
 juce::String updateListAddress();
 
-/** The maker's home page (HLVD_MAKER_HOME_PAGE), opened when a release has no usable page. */
+/** The maker's home page (HLVD_MAKER_HOME_PAGE), opened when a release has no usable page and
+    named in the editor's About box. */
 juce::String makerHomePage();
+
+/** The plug-in's online manual (HLVD_MANUAL_PAGE), opened by the editor's help key. */
+juce::String manualPage();
 } // namespace brevmoor::update

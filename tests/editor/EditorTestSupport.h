@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace juce
 {
@@ -77,19 +78,115 @@ inline void storeScale (const juce::String& text)
     ASSERT_TRUE (file.save());
 }
 
-/** Maps controller `cc` on channel 1 to parameter `id` through a MIDI learn. */
+/** Maps controller `cc` on channel 1 to parameter `id` through a MIDI learn of the manager's own;
+    an open editor's hand-over is set aside meanwhile, so the learn never reaches it. */
 inline void learnController (HLVDProcessor& processor, int cc, const juce::String& id)
 {
     auto& learn = processor.getMidiLearn();
+    const auto handOver = std::exchange (learn.onStateChanged, nullptr);
     learn.startLearn();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 0), 0);
     learn.processMidi (midi);
     learn.timerCallback();
     learn.completeLearn (id);
+    learn.onStateChanged = handOver;
 }
 
-/** A processor and editors made with a chosen display and resources. */
+/** A menu the editor asked to show, and the answer it waits for. */
+struct ShownMenu
+{
+    juce::PopupMenu menu;
+    juce::PopupMenu::Options options;
+    std::function<void (int)> answer;
+};
+
+/** A file dialog the editor asked to run, and the answer it waits for. */
+struct RunDialog
+{
+    TesselEditor::ChooserRequest request;
+    juce::FileChooser* dialog;
+    std::function<void (const juce::File&)> answer;
+};
+
+/** The windows of one kind on the screen, oldest first. */
+template <typename Window>
+std::vector<Window*> openWindows()
+{
+    std::vector<Window*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)))
+            found.push_back (window);
+    return found;
+}
+
+/** The alert windows on the screen, oldest first. */
+inline std::vector<juce::AlertWindow*> openAlerts()
+{
+    return openWindows<juce::AlertWindow>();
+}
+
+/** An alert's message: the framework keeps it only in the alert's accessible description,
+    after its title and ". ". */
+inline juce::String messageOf (const juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+}
+
+/** One line per item of `menu`, not going into submenus: "-" a separator, "# TEXT" a section
+    header, "TEXT >" a submenu, "ID TEXT" any other item; " (off)" follows a disabled item and
+    " (ticked)" a ticked one. */
+inline juce::StringArray describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray lines;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        juce::String line;
+        if (item.isSeparator)
+            line = "-";
+        else if (item.isSectionHeader)
+            line = "# " + item.text;
+        else if (item.subMenu != nullptr)
+            line = item.text + " >";
+        else
+            line = juce::String (item.itemID) + " " + item.text;
+        if (!item.isSeparator && !item.isSectionHeader && !item.isEnabled)
+            line << " (off)";
+        if (item.isTicked)
+            line << " (ticked)";
+        lines.add (line);
+    }
+    return lines;
+}
+
+/** The submenu of `menu` called `text`; an empty menu when there is none. */
+inline juce::PopupMenu submenu (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().subMenu != nullptr && it.getItem().text == text)
+            return *it.getItem().subMenu;
+    return {};
+}
+
+/** The first item of `menu` or its submenus with this text; null when there is none. */
+inline const juce::PopupMenu::Item* itemCalled (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+    return nullptr;
+}
+
+/** The text with "..." written as the single character "…". */
+inline juce::String dots (const juce::String& text)
+{
+    return text.replace ("...", juce::String::fromUTF8 ("\xe2\x80\xa6"));
+}
+
+/** A processor and editors made with a chosen display and resources. Menus, file dialogs, the
+    browser and the file manager are stand-ins that record what the editor asked of them. */
 struct EditorFixture : public ::testing::Test
 {
     void SetUp() override
@@ -101,12 +198,37 @@ struct EditorFixture : public ::testing::Test
         settingsFile().deleteFile();
     }
 
+    void TearDown() override
+    {
+        for (auto* alert : openAlerts())
+            delete alert;
+    }
+
     std::unique_ptr<TesselEditor> open()
     {
         auto env = TesselEditor::defaultEnvironment();
         if (resources)
             env.resource = resources;
         env.display = [this] (const juce::Component&) { return screen; };
+        if (!realMenus)
+            env.showMenu = [this] (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                                   std::function<void (int)> answer)
+            {
+                // The copy kept here must not hold on to the editor's look and feel.
+                menu.setLookAndFeel (nullptr);
+                menus.push_back ({std::move (menu), options, std::move (answer)});
+            };
+        if (!realDialogs)
+            env.runChooser = [this] (juce::FileChooser& dialog, const TesselEditor::ChooserRequest& request,
+                                     std::function<void (const juce::File&)> answer) {
+                dialogs.push_back ({request, &dialog, std::move (answer)});
+            };
+        env.openPage = [this] (const juce::URL& page)
+        {
+            pages.add (page.toString (true));
+            return true;
+        };
+        env.openFolder = [this] (const juce::File& folder) { folders.add (folder); };
         auto editor = std::make_unique<TesselEditor> (processor, env);
         editor->setVisible (true);
         return editor;
@@ -126,5 +248,11 @@ struct EditorFixture : public ::testing::Test
     HLVDProcessor processor;
     std::optional<juce::Displays::Display> screen = display (1920, 1200);
     std::function<const char*(const juce::String&, int&)> resources;
+    /** Show menus, or run file dialogs, through the framework instead of recording them. */
+    bool realMenus = false, realDialogs = false;
+    std::vector<ShownMenu> menus;
+    std::vector<RunDialog> dialogs;
+    juce::StringArray pages;
+    juce::Array<juce::File> folders;
 };
 } // namespace editortest

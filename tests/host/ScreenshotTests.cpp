@@ -129,6 +129,61 @@ TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItSt
     }
 }
 
+TEST (ScreenshotCommand, ClicksAndTypesIntoTheWindowToPictureAMenuAndTheNotices)
+{
+    // The kit's panel colour: the menus' ground and the notices panel.
+    const juce::Colour panel (0xff121214);
+    const auto panelShare = [&] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
+        return (float) n / (float) (area.getWidth() * area.getHeight());
+    };
+    const juce::File pictures (HLVD_PICTURE_DIR);
+
+    struct Case
+    {
+        const char* picture;
+        juce::StringArray actions;
+        juce::Rectangle<int> panelArea; // in window pixels at scale 1
+    } cases[] = {
+        // The menu key; the full preset menu opens below it.
+        {"host-window-preset-menu.png", {"--click-canvas", "304,20"}, {300, 300, 170, 100}},
+        // The settings key, then past "Window size" and the disabled MIDI items to the notices.
+        {"host-window-notices.png",
+         {"--click-canvas", "890,20", "--key", "Down", "--key", "Down", "--key", "Return"},
+         {600, 24, 230, 14}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.picture);
+        const auto png = pictures.getChildFile (c.picture);
+        png.deleteFile();
+        juce::StringArray args{"screenshot", bundlePath, "-o",       png.getFullPathName(),
+                               "--scale",    "1",        "--settle", "0.5"};
+        args.addArray (c.actions);
+        const auto run = runWithoutDisplay (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_EQ (image.getWidth(), 960) << run.output;
+        EXPECT_GT (panelShare (image, c.panelArea), 0.9f);
+    }
+
+    // Without the actions that part of the window is the scene.
+    const auto plain = pictures.getChildFile ("host-window-plain.png");
+    ASSERT_EQ (runWithoutDisplay ({"screenshot", bundlePath, "-o", plain.getFullPathName(), "--scale", "1",
+                                   "--settle", "0.5"})
+                   .exitCode,
+               0);
+    const auto image = juce::ImageFileFormat::loadFrom (plain);
+    for (const auto& c : cases)
+        EXPECT_LT (panelShare (image, c.panelArea), 0.1f) << c.picture;
+}
+
 TEST (ScreenshotCommand, RefusesBadArgumentsWithTheUsageAndExitStatus2)
 {
     const auto run = runWithoutDisplay ({"screenshot", bundlePath, "-o", "x.png", "--scale", "9"});
@@ -154,6 +209,17 @@ TEST (CommandLine, ReadsAScreenshotRequest)
     EXPECT_EQ (full.settings.parameters.size(), 1u);
     EXPECT_EQ (full.settings.program, 2);
     EXPECT_EQ (full.channels, 1);
+
+    // Clicks and keys run in the order given.
+    const auto acting = hlvdhost::parseCommandLine (
+        juce::StringArray{"screenshot", "fx.vst3", "-o", "w.png", "--click-canvas", "890.5,20", "--key",
+                          "Down", "--click", "12,700", "--key", "ctrl+shift+z"});
+    ASSERT_TRUE (acting.ok) << acting.error;
+    juce::StringArray actions;
+    for (const auto& a : acting.screenshot.actions)
+        actions.add (a.description);
+    EXPECT_EQ (actions, juce::StringArray ({"click at canvas 890.5, 20", "key Down", "click at 12, 700",
+                                            "key ctrl+shift+z"}));
 
     struct Case
     {
@@ -201,6 +267,14 @@ TEST (CommandLine, RefusesBadScreenshotArgumentsWithAReason)
         {{"screenshot", "fx.vst3", "-o", "w.png", "--bpm", "90"}, "--bpm shapes the audio"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "-i", "in.wav"}, "not an option of screenshot"},
         {{"render", "fx.vst3", "-o", "w.wav", "--audio"}, "not an option of render"},
+        {{"render", "fx.vst3", "-o", "w.wav", "--key", "Down"}, "not an option of render"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "12"}, "--click takes X,Y"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "12,-1"}, "--click takes X,Y"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "1.5,2"}, "whole window pixels"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--click-canvas", "961,20"}, "--click-canvas takes X,Y"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--key", "NoSuchKey"}, "--key takes an X key name"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--key", "hyper+z"}, "--key takes an X key name"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--key", "ctrl+"}, "--key takes an X key name"},
     };
 
     for (const auto& c : cases)

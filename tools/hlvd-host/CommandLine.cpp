@@ -50,14 +50,14 @@ constexpr Option options[] = {
     {"--scale", nullptr, true, scopeScreenshot},
     {"--settle", nullptr, true, scopeScreenshot},
     {"--audio", nullptr, false, scopeScreenshot},
+    {"--click", nullptr, true, scopeScreenshot},
+    {"--click-canvas", nullptr, true, scopeScreenshot},
+    {"--key", nullptr, true, scopeScreenshot},
 };
 
 // Options that shape the audio of a screenshot, which plays only with --audio.
 constexpr const char* playbackOptions[] = {"--bpm", "--stopped", "--playing", "--start", "--note"};
 
-// The plug-in's canvas, which --scale multiplies.
-constexpr int canvasWidth = 960;
-constexpr int canvasHeight = 600;
 constexpr int largestWindowSide = 4096;
 
 const Option* findOption (const juce::String& arg)
@@ -232,6 +232,52 @@ struct Parser
         return true;
     }
 
+    // "X,Y": two numbers from 0 up to the given bounds.
+    std::optional<juce::Point<double>> point (const juce::String& name, const juce::String& text, double maxX,
+                                              double maxY)
+    {
+        juce::StringArray coordinates;
+        coordinates.addTokens (text, ",", {});
+        const auto x = toDouble (coordinates[0]);
+        const auto y = toDouble (coordinates[1]);
+
+        if (coordinates.size() != 2 || !x || !y || *x < 0.0 || *y < 0.0 || *x > maxX || *y > maxY)
+        {
+            fail (name + " takes X,Y with X 0 to " + juce::String (maxX) + " and Y 0 to " +
+                  juce::String (maxY) + ", not \"" + text + "\"");
+            return std::nullopt;
+        }
+        return juce::Point<double> (*x, *y);
+    }
+
+    bool action (const juce::String& name, const juce::String& value)
+    {
+        auto& actions = out.screenshot.actions;
+        if (name == "--key")
+        {
+            if (!XDisplay::isKeyName (value))
+                return fail (
+                    "--key takes an X key name such as Down, Return, Escape or z, after ctrl+, shift+ or"
+                    " alt+, not \"" +
+                    value + "\"");
+            actions.push_back (typeKey (value));
+            return true;
+        }
+
+        const auto canvas = name == "--click-canvas";
+        const auto at = canvas ? point (name, value, canvasWidth, canvasHeight)
+                               : point (name, value, largestWindowSide, largestWindowSide);
+        if (!at)
+            return false;
+        if (canvas)
+            actions.push_back (clickAtCanvas (at->toFloat()));
+        else if (at->x != std::floor (at->x) || at->y != std::floor (at->y))
+            return fail ("--click takes whole window pixels, not \"" + value + "\"");
+        else
+            actions.push_back (clickAt (at->roundToInt()));
+        return true;
+    }
+
     bool windowScale (const juce::String& text)
     {
         double scale = 0.0;
@@ -264,6 +310,8 @@ struct Parser
             return number (name, value, 0.0, 60.0, out.screenshot.settleSeconds);
         if (name == "--audio")
             return out.screenshot.playAudio = true;
+        if (name == "--click" || name == "--click-canvas" || name == "--key")
+            return action (name, value);
 
         if (name == "--rate")
         {
@@ -451,6 +499,14 @@ Screenshot only:
                            real-time pace all along, so meters and animation move; with it
                            --bpm, --stopped, --playing, --start and --note as for render
   --state FILE             restore a state written by state --save before the settings
+  --click X,Y              click at a point of the window in its pixels (those of the picture),
+                           through the X server, before the capture; repeatable
+  --click-canvas X,Y       the same at a point of the plug-in's 960 x 600 canvas, which its
+                           window shows scaled to its width
+  --key KEYS               type a key into the window with the keyboard focus: an X key name
+                           (Down, Return, Escape, z, F1), after ctrl+, shift+ or alt+ as in
+                           ctrl+z; repeatable. Clicks and keys run in the order given, each
+                           followed by a quarter of a second, then --settle
 
 Settings are applied in the order state, program, parameters.
 Exit status: 0 success; 1 failure (loading, files, a state that does not survive the round

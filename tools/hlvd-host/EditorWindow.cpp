@@ -144,6 +144,32 @@ juce::Image EditorWindow::capture (juce::String& error) const
     return x.capture (nativeWindow(), error);
 }
 
+juce::Result EditorWindow::clickAt (juce::Point<int> windowPoint) const
+{
+    const auto area = getScreenArea();
+    if (!area)
+        return juce::Result::fail ("the window is not on the screen");
+    if (!area->withZeroOrigin().contains (windowPoint))
+        return juce::Result::fail ("the point lies outside the window (" + juce::String (area->getWidth()) +
+                                   " x " + juce::String (area->getHeight()) + ")");
+    if (!x.canSendInput())
+        return juce::Result::fail ("the X server takes no made-up input (no XTest extension)");
+    if (!x.click (area->getPosition() + windowPoint))
+        return juce::Result::fail ("the X server refused the click");
+    return juce::Result::ok();
+}
+
+juce::Result EditorWindow::typeKey (const juce::String& keys) const
+{
+    if (!XDisplay::isKeyName (keys))
+        return juce::Result::fail ("no key is called \"" + keys + "\"");
+    if (!x.canSendInput())
+        return juce::Result::fail ("the X server takes no made-up input (no XTest extension)");
+    if (!x.typeKey (keys))
+        return juce::Result::fail ("the X server refused the key");
+    return juce::Result::ok();
+}
+
 void EditorWindow::dispatchFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -46,9 +46,18 @@ public:
         its own window after the host's); false when it has not after `timeoutMs`. */
     bool waitForPluginToFit (int timeoutMs) const;
 
-    /** The window's pixels as the X server shows them, the plug-in's window included; an invalid
-        image with `error` set when the window is not wholly on the screen. */
+    /** The window's pixels as the X server shows them, the plug-in's window and its menus and
+        alerts over it included; an invalid image with `error` set when the window is not wholly on
+        the screen. */
     juce::Image capture (juce::String& error) const;
+
+    /** Clicks at a point of the window, in its pixels (those of the captured picture), through
+        the X server as a user's click comes. */
+    juce::Result clickAt (juce::Point<int> windowPoint) const;
+
+    /** Types a key (XDisplay::isKeyName) into the window with the keyboard focus, through the X
+        server as a user's typing comes. */
+    juce::Result typeKey (const juce::String& keys) const;
 
     /** Runs the message loop (the plug-in's own JUCE copy included) for `milliseconds`. */
     static void dispatchFor (int milliseconds);

@@ -21,6 +21,30 @@ int milliseconds (double seconds)
 }
 } // namespace
 
+WindowAction clickAt (juce::Point<int> windowPoint)
+{
+    return {"click at " + juce::String (windowPoint.x) + ", " + juce::String (windowPoint.y),
+            [windowPoint] (EditorWindow& window) { return window.clickAt (windowPoint); }};
+}
+
+WindowAction clickAtCanvas (juce::Point<float> canvasPoint)
+{
+    return {"click at canvas " + juce::String (canvasPoint.x) + ", " + juce::String (canvasPoint.y),
+            [canvasPoint] (EditorWindow& window)
+            {
+                const auto view = window.getPluginViewBounds();
+                if (!view)
+                    return juce::Result::fail ("the plug-in shows no window");
+                const auto scale = (float) view->getWidth() / (float) canvasWidth;
+                return window.clickAt (view->getPosition() + (canvasPoint * scale).roundToInt());
+            }};
+}
+
+WindowAction typeKey (const juce::String& keys)
+{
+    return {"key " + keys, [keys] (EditorWindow& window) { return window.typeKey (keys); }};
+}
+
 ScreenshotResult takeScreenshot (juce::AudioPluginInstance& plugin, const ScreenshotOptions& options)
 {
     ScreenshotResult result;

@@ -19,6 +19,20 @@ struct WindowAction
     std::function<juce::Result (EditorWindow&)> perform;
 };
 
+/** The plug-in's canvas in units: its window shows it scaled as a whole. */
+inline constexpr int canvasWidth = 960;
+inline constexpr int canvasHeight = 600;
+
+/** A click at a point of the window, in window pixels (those of the picture). */
+WindowAction clickAt (juce::Point<int> windowPoint);
+
+/** A click at a point of the plug-in's canvas, in canvas units: the plug-in's own window inside
+    the host's shows the canvas scaled to its width. */
+WindowAction clickAtCanvas (juce::Point<float> canvasPoint);
+
+/** A key typed into the window with the keyboard focus (XDisplay::isKeyName). */
+WindowAction typeKey (const juce::String& keys);
+
 /** How a screenshot is taken. */
 struct ScreenshotOptions
 {

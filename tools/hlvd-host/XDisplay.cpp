@@ -4,9 +4,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <bit>
 #include <memory>
+#include <vector>
 
 namespace hlvdhost
 {
@@ -102,6 +104,36 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
     const auto shift = std::countr_zero (mask);
     const auto maximum = mask >> shift;
     return (juce::uint8) (((pixel & mask) >> shift) * 255 / maximum);
+}
+
+// The key symbols of "ctrl+shift+z": the modifiers first, the key last; empty when a part is not a
+// key's name.
+std::vector<KeySym> keySymbols (const juce::String& keys)
+{
+    std::vector<KeySym> symbols;
+    const auto parts = juce::StringArray::fromTokens (keys, "+", {});
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        const auto& part = parts[i];
+        KeySym symbol = NoSymbol;
+        if (i < parts.size() - 1)
+        {
+            if (part == "ctrl")
+                symbol = XK_Control_L;
+            else if (part == "shift")
+                symbol = XK_Shift_L;
+            else if (part == "alt")
+                symbol = XK_Alt_L;
+        }
+        else if (part.isNotEmpty())
+        {
+            symbol = XStringToKeysym (part.toRawUTF8());
+        }
+        if (symbol == NoSymbol)
+            return {};
+        symbols.push_back (symbol);
+    }
+    return symbols;
 }
 } // namespace
 
@@ -237,10 +269,12 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
         return {};
     }
 
+    // Read from the screen, not the window: the server leaves undefined what a window's own image
+    // holds where a window of another depth covers it, such as a plug-in's menu with an alpha channel.
     ErrorTrap trap (display);
     const std::unique_ptr<XImage, ImageDeleter> pixels (
-        XGetImage (display, window, 0, 0, (unsigned int) area->getWidth(), (unsigned int) area->getHeight(),
-                   AllPlanes, ZPixmap));
+        XGetImage (display, DefaultRootWindow (display), area->getX(), area->getY(),
+                   (unsigned int) area->getWidth(), (unsigned int) area->getHeight(), AllPlanes, ZPixmap));
 
     if (pixels == nullptr || !trap.succeeded())
     {
@@ -263,5 +297,51 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
         }
     }
     return image;
+}
+
+bool XDisplay::canSendInput() const
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
+}
+
+bool XDisplay::click (juce::Point<int> screenPoint) const
+{
+    if (!canSendInput() || !getScreenBounds().contains (screenPoint))
+        return false;
+
+    ErrorTrap trap (display);
+    XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
+    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    return trap.succeeded();
+}
+
+bool XDisplay::typeKey (const juce::String& keys) const
+{
+    const auto symbols = keySymbols (keys);
+    if (symbols.empty() || !canSendInput())
+        return false;
+
+    std::vector<KeyCode> codes;
+    for (const auto symbol : symbols)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        if (code == 0)
+            return false;
+        codes.push_back (code);
+    }
+
+    ErrorTrap trap (display);
+    for (const auto code : codes)
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent (display, *code, False, CurrentTime);
+    return trap.succeeded();
+}
+
+bool XDisplay::isKeyName (const juce::String& keys)
+{
+    return !keySymbols (keys).empty();
 }
 } // namespace hlvdhost

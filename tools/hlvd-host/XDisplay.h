@@ -46,9 +46,26 @@ public:
         host's XEmbed socket. */
     std::optional<juce::Rectangle<int>> findEmbeddedWindow (unsigned long window) const;
 
-    /** The pixels of a mapped `window` that lies wholly on the screen, with every mapped child
-        window in it, as the server shows them; on failure an invalid image and `error` set. */
+    /** The screen's pixels over a mapped `window` that lies wholly on the screen, as the server
+        shows them: the window with every mapped child window in it and whatever lies above it,
+        such as the menus and alerts of a plug-in; on failure an invalid image and `error` set. */
     juce::Image capture (unsigned long window, juce::String& error) const;
+
+    /** Whether the server takes made-up input (the XTest extension), as click and typeKey need. */
+    bool canSendInput() const;
+
+    /** Moves the pointer to a point of the screen and clicks the left button there, as a user
+        does: the event goes to whichever window the server finds at that point. */
+    bool click (juce::Point<int> screenPoint) const;
+
+    /** Presses and releases a key, with modifiers held around it, as a user types: the event goes
+        to the window with the keyboard focus. `keys` as for isKeyName. False when it is not one. */
+    bool typeKey (const juce::String& keys) const;
+
+    /** Whether `keys` names a key: an X key name ("Down", "Return", "Escape", "z", "F1"), after
+        any of the modifiers "ctrl", "shift" and "alt", joined by "+" ("ctrl+shift+z"). Needs no
+        connection. */
+    static bool isKeyName (const juce::String& keys);
 
 private:
     _XDisplay* display = nullptr;
