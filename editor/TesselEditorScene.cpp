@@ -258,10 +258,10 @@ const juce::Image& TesselEditor::logoComposite (int level)
 tessel::Layout TesselEditor::Content::layout() const
 {
     const auto& palette = tessel::palette();
-    const auto& fonts = editor->fonts;
+    const auto& kit = editor->fonts;
     tessel::Layout result;
 
-    const auto font1 = fonts.get (true, 10.0f, 0.1f);
+    const auto font1 = kit.get (true, 10.0f, 0.1f);
     const auto w1 = font1.getStringWidthFloat ("HALVANE");
     result.texts.push_back ({"HALVANE",
                              font1,
@@ -273,12 +273,12 @@ tessel::Layout TesselEditor::Content::layout() const
     const auto x2 = 24.0f + w1 + font1.getStringWidthFloat (" ");
     const auto limit = editor->menuKey.getX() - 12.0f - x2;
     const juce::String descriptor ("DROPOUT EFFECT");
-    auto font2 = fonts.get (false, 10.0f, 0.1f);
+    auto font2 = kit.get (false, 10.0f, 0.1f);
     for (const auto height : {9.5f, 9.0f, 8.5f, 8.0f, 7.5f})
     {
         if (font2.getStringWidthFloat (descriptor) <= limit)
             break;
-        font2 = fonts.get (false, height, 0.1f);
+        font2 = kit.get (false, height, 0.1f);
     }
     if (font2.getStringWidthFloat (descriptor) <= limit)
     {
@@ -294,7 +294,7 @@ tessel::Layout TesselEditor::Content::layout() const
     }
 
     result.texts.push_back ({descriptor,
-                             fonts.get (true, 12.0f, 0.18f),
+                             kit.get (true, 12.0f, 0.18f),
                              {300.0f, 128.0f, 360.0f, 16.0f},
                              juce::Justification::centred,
                              palette.ink.withAlpha (0.66f),
