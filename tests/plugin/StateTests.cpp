@@ -395,7 +395,8 @@ TEST_F (StateTest, NamesWithCharactersXmlCannotCarryStillComeBack)
         const char* name;
         const char* restored;
     } cases[] = {
-        {"Odd\x01Name", "OddName"}, // a file name may hold a control character; XML cannot
+        {"Odd\x01Name", "OddName"},     // a file name may hold a control character; XML cannot
+        {"Kit\xf7\xbf\xbf\xbf", "Kit"}, // or bytes the framework decodes beyond U+10FFFF
         {"JUCEPrivateData", "JUCEPrivateData"},
         {"Tab\tand \"quotes\" & <angles>", "Tab\tand \"quotes\" & <angles>"},
         {"Caf\xc3\xa9 \xe2\x82\xac", "Caf\xc3\xa9 \xe2\x82\xac"},
