@@ -537,6 +537,9 @@ juce::String sha256Of (const juce::File& file)
     juce::HeapBlock<unsigned char> buffer (65536);
     for (;;)
     {
+        // A worker that is being stopped gives up: hashing a few GiB takes longer than the stop waits.
+        if (juce::Thread::currentThreadShouldExit())
+            return {};
         const int n = in.read (buffer.get(), 65536);
         if (n <= 0)
             break;

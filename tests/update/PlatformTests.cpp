@@ -93,6 +93,27 @@ TEST (Platform, Sha256IsStreamedOverTheWholeFile)
     EXPECT_EQ (sha256Of (bigFile), juce::String::toHexString (digest, sizeof (digest), 0));
 
     EXPECT_EQ (sha256Of (dir.getChildFile ("missing")), "");
+
+    // A worker that was asked to stop gives up: an installer of a few GiB takes longer to hash than
+    // the checker waits for its worker.
+    struct Worker : juce::Thread
+    {
+        explicit Worker (const juce::File& f)
+            : juce::Thread ("hash")
+            , file (f)
+        {
+        }
+        void run() override
+        {
+            signalThreadShouldExit();
+            digest = sha256Of (file);
+        }
+        juce::File file;
+        juce::String digest{"not run"};
+    } worker (bigFile);
+    ASSERT_TRUE (worker.startThread());
+    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    EXPECT_EQ (worker.digest, "");
     dir.deleteRecursively();
 }
 
