@@ -620,9 +620,10 @@ juce::ValueTree HLVDProcessor::parameterStateFrom (const juce::ValueTree& stored
     // its own, reach it. A later MIDI_MAPPINGS or any COMPARE kept here would be saved back and,
     // being first next time, outlive every later change. The tag test ignores case, but the tree
     // keeps our own type, so what we save next is what we would have saved anyway.
+    // Attributes that nothing reads are left behind on the root and on a parameter's PARAM: a save
+    // adds "program" to the one and the tree adds "value" to the other, and one attribute more than
+    // the reader takes would make the next load refuse the whole state.
     juce::ValueTree tree (stateType);
-    tree.copyPropertiesFrom (stored, nullptr);
-    tree.removeProperty (programProperty, nullptr);
 
     bool mappingsTaken = false;
     for (const auto& child : stored)
@@ -631,7 +632,12 @@ juce::ValueTree HLVDProcessor::parameterStateFrom (const juce::ValueTree& stored
         {
             auto param = child.createCopy();
             const auto* p = apvts.getParameter (param.getProperty (idProperty).toString());
-            if (const auto* value = param.getPropertyPointer (paramValueProperty);
+            if (p != nullptr)
+            {
+                param.removeAllProperties (nullptr);
+                param.setProperty (idProperty, p->getParameterID(), nullptr);
+            }
+            if (const auto* value = child.getPropertyPointer (paramValueProperty);
                 p != nullptr && value != nullptr)
             {
                 const auto plain = hlvd::readUntrustedNumber (*value);

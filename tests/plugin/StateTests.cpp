@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "plugin/UntrustedXml.h"
 #include "support/Vst3WrapperTrailer.h"
 
 #include <sys/mman.h>
@@ -147,6 +148,35 @@ TEST_F (StateTest, SavingTheRestoredStateGivesTheSameBytes)
     HLVDProcessor other;
     loadState (other, untouched);
     EXPECT_EQ (saveState (other), untouched);
+}
+
+TEST_F (StateTest, AnAcceptedStateIsSavedSoThatItLoadsAgain)
+{
+    // As many attributes as the reader takes on the root, or on a PARAM that has no value yet: a save
+    // adds "program" to the one, and the parameter tree adds "value" once the parameter moves.
+    const struct
+    {
+        const char* what;
+        juce::String document;
+    } cases[] = {
+        {"the root", "<HalvaneDropout" + manyAttributes (hlvd::maxUntrustedXmlAttributes) +
+                         "><PARAM id=\"mix\" value=\"0.2\"/></HalvaneDropout>"},
+        {"a PARAM", "<HalvaneDropout><PARAM id=\"mix\" value=\"0.2\"/><PARAM id=\"chance\"" +
+                        manyAttributes (hlvd::maxUntrustedXmlAttributes - 1) + "/></HalvaneDropout>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HLVDProcessor loaded;
+        loadState (loaded, envelope (c.document));
+        ASSERT_FLOAT_EQ (plain (loaded, "mix"), 0.2f);
+        edit (loaded, "chance", 0.9f);
+
+        HLVDProcessor reopened;
+        loadState (reopened, saveState (loaded));
+        EXPECT_FLOAT_EQ (plain (reopened, "mix"), 0.2f);
+        EXPECT_FLOAT_EQ (plain (reopened, "chance"), 0.9f);
+    }
 }
 
 TEST_F (StateTest, AStateSavedOnBRestoresWithBLive)
