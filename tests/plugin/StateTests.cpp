@@ -152,30 +152,44 @@ TEST_F (StateTest, SavingTheRestoredStateGivesTheSameBytes)
 
 TEST_F (StateTest, AnAcceptedStateIsSavedSoThatItLoadsAgain)
 {
-    // As many attributes as the reader takes on the root, or on a PARAM that has no value yet: a save
-    // adds "program" to the one, and the parameter tree adds "value" once the parameter moves.
+    // Each takes the reader to one of its limits; a save then adds "program" to the root, the
+    // parameter tree adds "value" to a PARAM once its parameter moves, and the A/B data brings names
+    // of its own.
+    const auto mix = juce::String ("<PARAM id=\"mix\" value=\"0.2\"/>");
+    juce::String foreignNames;
+    for (int i = 0; i < hlvd::maxUntrustedXmlNames - 6; i += 50)
+    {
+        foreignNames << "<MAP";
+        for (int j = i; j < juce::jmin (i + 50, hlvd::maxUntrustedXmlNames - 6); ++j)
+            foreignNames << " n" << j << "=\"\"";
+        foreignNames << "/>";
+    }
     const struct
     {
         const char* what;
         juce::String document;
     } cases[] = {
-        {"the root", "<HalvaneDropout" + manyAttributes (hlvd::maxUntrustedXmlAttributes) +
-                         "><PARAM id=\"mix\" value=\"0.2\"/></HalvaneDropout>"},
-        {"a PARAM", "<HalvaneDropout><PARAM id=\"mix\" value=\"0.2\"/><PARAM id=\"chance\"" +
-                        manyAttributes (hlvd::maxUntrustedXmlAttributes - 1) + "/></HalvaneDropout>"},
+        {"attributes on the root", "<HalvaneDropout" + manyAttributes (hlvd::maxUntrustedXmlAttributes) +
+                                       ">" + mix + "</HalvaneDropout>"},
+        {"attributes on a PARAM without a value", "<HalvaneDropout>" + mix + "<PARAM id=\"chance\"" +
+                                                      manyAttributes (hlvd::maxUntrustedXmlAttributes - 1) +
+                                                      "/></HalvaneDropout>"},
+        {"names in the mappings",
+         "<HalvaneDropout>" + mix + "<MIDI_MAPPINGS>" + foreignNames + "</MIDI_MAPPINGS></HalvaneDropout>"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         HLVDProcessor loaded;
         loadState (loaded, envelope (c.document));
-        ASSERT_FLOAT_EQ (plain (loaded, "mix"), 0.2f);
+        ASSERT_FLOAT_EQ (plain (loaded, "mix"), 0.2f) << "accepted";
         edit (loaded, "chance", 0.9f);
 
         HLVDProcessor reopened;
         loadState (reopened, saveState (loaded));
         EXPECT_FLOAT_EQ (plain (reopened, "mix"), 0.2f);
         EXPECT_FLOAT_EQ (plain (reopened, "chance"), 0.9f);
+        EXPECT_EQ (reopened.getMidiLearn().getMappings().size(), loaded.getMidiLearn().getMappings().size());
     }
 }
 
