@@ -173,9 +173,9 @@ TEST (Platform, OnlyAFolderOfThisUsersOwnIsPrivate)
         if (c.make())
         {
             EXPECT_EQ (ensurePrivateFolder (folder), c.isPrivate);
-            struct stat info;
             if (c.modeAfter != 0)
             {
+                struct stat info;
                 ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
                 EXPECT_EQ ((int) (info.st_mode & 0777), c.modeAfter);
             }
