@@ -202,6 +202,20 @@ void MidiLearnManager::restoreFromState()
     rebuildAtomicTable();
 }
 
+juce::ValueTree MidiLearnManager::storedMappings (const juce::ValueTree& stored)
+{
+    juce::ValueTree result (mappingsType);
+    for (const auto& child : stored)
+    {
+        juce::ValueTree map (mapType);
+        for (const auto& name : {ccProperty, channelProperty, paramProperty})
+            if (const auto* value = child.getPropertyPointer (name))
+                map.setProperty (name, *value, nullptr);
+        result.appendChild (map, nullptr);
+    }
+    return result;
+}
+
 void MidiLearnManager::rebuildAtomicTable()
 {
     // Cleared first, then refilled entry by entry: a controller arriving meanwhile may find its entry

@@ -63,6 +63,10 @@ public:
     /** Reloads the mappings from the parameter tree's state, as they are. Any thread but the audio thread. */
     void restoreFromState();
 
+    /** A "MIDI_MAPPINGS" node holding, for each child of a stored one in order, a "MAP" with only the
+        "cc", "ch" and "param" that `restoreFromState` reads, as they were stored. */
+    static juce::ValueTree storedMappings (const juce::ValueTree& stored);
+
     State getState() const noexcept { return state; }
 
     /** A copy of the mappings in the order they were learned or restored. */

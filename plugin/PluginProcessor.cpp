@@ -615,24 +615,27 @@ void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::ValueTree HLVDProcessor::parameterStateFrom (const juce::ValueTree& stored) const
 {
-    // The parameter tree takes a value from any child that carries a parameter's id, so only PARAM
-    // children, each with a number it can read, and the first MIDI_MAPPINGS, without attributes of
-    // its own, reach it. A later MIDI_MAPPINGS or any COMPARE kept here would be saved back and,
-    // being first next time, outlive every later change. The tag test ignores case, but the tree
-    // keeps our own type, so what we save next is what we would have saved anyway.
+    // Only what is read reaches the parameter tree: a PARAM per parameter with its id and a number
+    // the tree can read, and the first MIDI_MAPPINGS with what the mappings are made of. The tree
+    // takes a value from any child that carries a parameter's id, and whatever else were kept would
+    // be saved back: a later MIDI_MAPPINGS or a COMPARE, being first next time, would outlive every
+    // later change, and names and attributes that nothing reads, together with those a save adds
+    // ("program", a moved parameter's "value", the A/B data), could take the saved state past what
+    // the reader accepts, so that the next load refused it whole. The tag test ignores case, but the
+    // tree keeps our own type, so what we save next is what we would have saved anyway.
     juce::ValueTree tree (stateType);
-    tree.copyPropertiesFrom (stored, nullptr);
-    tree.removeProperty (programProperty, nullptr);
 
     bool mappingsTaken = false;
     for (const auto& child : stored)
     {
         if (child.hasType (paramType))
         {
-            auto param = child.createCopy();
-            const auto* p = apvts.getParameter (param.getProperty (idProperty).toString());
-            if (const auto* value = param.getPropertyPointer (paramValueProperty);
-                p != nullptr && value != nullptr)
+            const auto* p = apvts.getParameter (child.getProperty (idProperty).toString());
+            if (p == nullptr)
+                continue;
+            juce::ValueTree param (paramType);
+            param.setProperty (idProperty, p->getParameterID(), nullptr);
+            if (const auto* value = child.getPropertyPointer (paramValueProperty))
             {
                 const auto plain = hlvd::readUntrustedNumber (*value);
                 const auto& range = p->getNormalisableRange();
@@ -648,10 +651,7 @@ juce::ValueTree HLVDProcessor::parameterStateFrom (const juce::ValueTree& stored
         else if (child.hasType (mappingsType) && !mappingsTaken)
         {
             mappingsTaken = true;
-            juce::ValueTree mappings (mappingsType);
-            for (const auto& map : child)
-                mappings.appendChild (map.createCopy(), nullptr);
-            tree.appendChild (mappings, nullptr);
+            tree.appendChild (MidiLearnManager::storedMappings (child), nullptr);
         }
     }
     return tree;

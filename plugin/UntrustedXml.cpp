@@ -164,8 +164,10 @@ bool isXmlCharacter (juce::uint32 c)
            (c >= 0x10000 && c <= 0x10ffff);
 }
 
-/** The bytes without the numeric character references to characters that XML cannot hold. Anything
-    else, a reference beyond U+10FFFF included, stays for the parser to judge. */
+/** The bytes without the numeric character references to characters that XML cannot hold, those
+    beyond U+10FFFF included: the framework's strings hold such values when made from bytes that are
+    not UTF-8 (a file name on Linux), and its writer puts them out as references. Anything else stays
+    for the parser to judge. */
 std::string withoutUnholdableReferences (const char* data, size_t numBytes)
 {
     std::string kept;
@@ -188,7 +190,7 @@ std::string withoutUnholdableReferences (const char* data, size_t numBytes)
                     break;
                 code = juce::jmin (code * (hex ? 16u : 10u) + (juce::uint32) digit, 0x110000u);
             }
-            if (j > digits && j < numBytes && data[j] == ';' && code < 0x110000 && !isXmlCharacter (code))
+            if (j > digits && j < numBytes && data[j] == ';' && !isXmlCharacter (code))
             {
                 i = j + 1;
                 continue;

@@ -3,6 +3,10 @@
 #if JUCE_WINDOWS
 #include <shellapi.h>
 #include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace brevmoor::update
@@ -67,6 +71,24 @@ std::optional<Version> osVersionFromName (const juce::String& systemName)
 std::optional<Version> thisOsVersion()
 {
     return osVersionFromName (juce::SystemStats::getOperatingSystemName());
+}
+
+bool ensurePrivateFolder (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    // The temporary folder is the user's own here.
+    folder.createDirectory();
+    return folder.isDirectory() && !folder.isSymbolicLink();
+#else
+    const auto fullPath = folder.getFullPathName();
+    const auto* path = fullPath.toRawUTF8();
+    if (::mkdir (path, 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (::lstat (path, &info) != 0 || !S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ::chmod (path, info.st_mode & 0700) == 0;
+#endif
 }
 
 juce::String launchInstaller (const juce::File& file)

@@ -21,6 +21,12 @@ std::optional<Version> osVersionFromName (const juce::String& systemName);
 /** The running system's version as the framework names the system; may be unknown. */
 std::optional<Version> thisOsVersion();
 
+/** Makes `folder` if it is missing, for this user alone, and tells whether downloads may be kept in
+    it and deleted from it: a real folder, not a link, that belongs to this user and that no one else
+    may write into (others' write access to a folder of ours is taken away). On Linux the temporary
+    folder is shared, and another user may have put a link or a folder of their own there first. */
+bool ensurePrivateFolder (const juce::File& folder);
+
 /** Hands a verified installer to the system: the macOS installer application, the Windows shell's
     default action, or on Linux the file manager on the installer's folder (the file itself is
     never run). An error text for the user, empty on success. Message thread. */

@@ -255,9 +255,28 @@ void UpdateChecker::startDownload()
                 return;
             }
 
+            const auto failed = [&j] (const juce::String& error)
+            {
+                post (j,
+                      [error] (UpdateChecker& c)
+                      {
+                          c.showProblem ("The download didn't finish",
+                                         "The update could not be downloaded (" + error +
+                                             "). Nothing was installed. Try again, or get the installer from "
+                                             "the download page.");
+                      });
+            };
+
+            // Nothing is deleted from, or kept in, a folder that someone else could have put there.
+            const auto updates = updatesFolder();
+            if (!ensurePrivateFolder (updates))
+            {
+                failed ("could not write to " + updates.getFullPathName());
+                return;
+            }
+
             // Earlier downloads of this product go first, verified or not.
-            for (const auto& old :
-                 updatesFolder().findChildFiles (juce::File::findDirectories, false, key + "-*"))
+            for (const auto& old : updates.findChildFiles (juce::File::findDirectories, false, key + "-*"))
                 old.deleteRecursively();
 
             const auto folder = makeDownloadFolder (key);
@@ -293,14 +312,7 @@ void UpdateChecker::startDownload()
             if (!got.succeeded())
             {
                 deleteDownloadFolder (folder);
-                post (j,
-                      [error = got.error] (UpdateChecker& c)
-                      {
-                          c.showProblem ("The download didn't finish",
-                                         "The update could not be downloaded (" + error +
-                                             "). Nothing was installed. Try again, or get the installer from "
-                                             "the download page.");
-                      });
+                failed (got.error);
                 return;
             }
 
@@ -525,6 +537,9 @@ juce::String sha256Of (const juce::File& file)
     juce::HeapBlock<unsigned char> buffer (65536);
     for (;;)
     {
+        // A worker that is being stopped gives up: hashing a few GiB takes longer than the stop waits.
+        if (juce::Thread::currentThreadShouldExit())
+            return {};
         const int n = in.read (buffer.get(), 65536);
         if (n <= 0)
             break;

@@ -145,6 +145,6 @@ juce::String installerFileName (const juce::String& productKey, const Version& v
                                 const juce::String& platformKey);
 
 /** The SHA-256 digest of the file's content, read in pieces, as 64 lower-case hexadecimal digits;
-    empty when the file cannot be read. */
+    empty when the file cannot be read or the calling worker thread is asked to stop meanwhile. */
 juce::String sha256Of (const juce::File& file);
 } // namespace brevmoor::update

@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "plugin/UntrustedXml.h"
 #include "support/Vst3WrapperTrailer.h"
 
 #include <sys/mman.h>
@@ -147,6 +148,49 @@ TEST_F (StateTest, SavingTheRestoredStateGivesTheSameBytes)
     HLVDProcessor other;
     loadState (other, untouched);
     EXPECT_EQ (saveState (other), untouched);
+}
+
+TEST_F (StateTest, AnAcceptedStateIsSavedSoThatItLoadsAgain)
+{
+    // Each takes the reader to one of its limits; a save then adds "program" to the root, the
+    // parameter tree adds "value" to a PARAM once its parameter moves, and the A/B data brings names
+    // of its own.
+    const auto mix = juce::String ("<PARAM id=\"mix\" value=\"0.2\"/>");
+    juce::String foreignNames;
+    for (int i = 0; i < hlvd::maxUntrustedXmlNames - 6; i += 50)
+    {
+        foreignNames << "<MAP";
+        for (int j = i; j < juce::jmin (i + 50, hlvd::maxUntrustedXmlNames - 6); ++j)
+            foreignNames << " n" << j << "=\"\"";
+        foreignNames << "/>";
+    }
+    const struct
+    {
+        const char* what;
+        juce::String document;
+    } cases[] = {
+        {"attributes on the root", "<HalvaneDropout" + manyAttributes (hlvd::maxUntrustedXmlAttributes) +
+                                       ">" + mix + "</HalvaneDropout>"},
+        {"attributes on a PARAM without a value", "<HalvaneDropout>" + mix + "<PARAM id=\"chance\"" +
+                                                      manyAttributes (hlvd::maxUntrustedXmlAttributes - 1) +
+                                                      "/></HalvaneDropout>"},
+        {"names in the mappings",
+         "<HalvaneDropout>" + mix + "<MIDI_MAPPINGS>" + foreignNames + "</MIDI_MAPPINGS></HalvaneDropout>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HLVDProcessor loaded;
+        loadState (loaded, envelope (c.document));
+        ASSERT_FLOAT_EQ (plain (loaded, "mix"), 0.2f) << "accepted";
+        edit (loaded, "chance", 0.9f);
+
+        HLVDProcessor reopened;
+        loadState (reopened, saveState (loaded));
+        EXPECT_FLOAT_EQ (plain (reopened, "mix"), 0.2f);
+        EXPECT_FLOAT_EQ (plain (reopened, "chance"), 0.9f);
+        EXPECT_EQ (reopened.getMidiLearn().getMappings().size(), loaded.getMidiLearn().getMappings().size());
+    }
 }
 
 TEST_F (StateTest, AStateSavedOnBRestoresWithBLive)
@@ -395,7 +439,8 @@ TEST_F (StateTest, NamesWithCharactersXmlCannotCarryStillComeBack)
         const char* name;
         const char* restored;
     } cases[] = {
-        {"Odd\x01Name", "OddName"}, // a file name may hold a control character; XML cannot
+        {"Odd\x01Name", "OddName"},     // a file name may hold a control character; XML cannot
+        {"Kit\xf7\xbf\xbf\xbf", "Kit"}, // or bytes the framework decodes beyond U+10FFFF
         {"JUCEPrivateData", "JUCEPrivateData"},
         {"Tab\tand \"quotes\" & <angles>", "Tab\tand \"quotes\" & <angles>"},
         {"Caf\xc3\xa9 \xe2\x82\xac", "Caf\xc3\xa9 \xe2\x82\xac"},

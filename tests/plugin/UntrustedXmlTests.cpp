@@ -107,14 +107,16 @@ TEST (UntrustedXml, RefusesWhatIsNotPlainWellFormedXml)
 
 TEST (UntrustedXml, ReferencesToCharactersXmlCannotHoldAreDropped)
 {
-    // What the framework writes for a control character or a noncharacter in a name.
-    const auto document = parse ("<a b=\"x&#1;y&#x1f;z&#65534;\" c=\"&#9;&#10;\"><!-- &#2; --></a>");
+    // What the framework writes for a control character, a noncharacter or a value beyond U+10FFFF
+    // (a string made of bytes that are not UTF-8) in a name.
+    const auto document = parse ("<a b=\"x&#1;y&#x1f;z&#65534;!&#1114112;&#x1FFFFF;&#99999999999;\" "
+                                 "c=\"&#9;&#10;\"><!-- &#2; --></a>");
     ASSERT_NE (document, nullptr);
-    EXPECT_EQ (document->getStringAttribute ("b"), "xyz");
+    EXPECT_EQ (document->getStringAttribute ("b"), "xyz!");
     EXPECT_EQ (document->getStringAttribute ("c"), "\t\n");
 
-    EXPECT_EQ (parse ("<a b=\"&#1114112;\"/>"), nullptr) << "beyond U+10FFFF is no character at all";
     EXPECT_EQ (parse ("<a&#1;/>"), nullptr);
+    EXPECT_EQ (parse ("<a b=\"&#1114112\"/>"), nullptr) << "a reference without its end";
 }
 
 TEST (UntrustedXml, StatesTravelInTheFrameworksEnvelope)

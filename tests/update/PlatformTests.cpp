@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace brevmoor::update;
 
 TEST (Platform, NamesAndSuffixesFollowTheKey)
@@ -88,6 +93,27 @@ TEST (Platform, Sha256IsStreamedOverTheWholeFile)
     EXPECT_EQ (sha256Of (bigFile), juce::String::toHexString (digest, sizeof (digest), 0));
 
     EXPECT_EQ (sha256Of (dir.getChildFile ("missing")), "");
+
+    // A worker that was asked to stop gives up: an installer of a few GiB takes longer to hash than
+    // the checker waits for its worker.
+    struct Worker : juce::Thread
+    {
+        explicit Worker (const juce::File& f)
+            : juce::Thread ("hash")
+            , file (f)
+        {
+        }
+        void run() override
+        {
+            signalThreadShouldExit();
+            digest = sha256Of (file);
+        }
+        juce::File file;
+        juce::String digest{"not run"};
+    } worker (bigFile);
+    ASSERT_TRUE (worker.startThread());
+    ASSERT_TRUE (worker.waitForThreadToExit (10000));
+    EXPECT_EQ (worker.digest, "");
     dir.deleteRecursively();
 }
 
@@ -110,6 +136,56 @@ TEST (Platform, DownloadFoldersAreNewAndDistinct)
     EXPECT_TRUE (updatesFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
     a.deleteRecursively();
     b.deleteRecursively();
+}
+
+TEST (Platform, OnlyAFolderOfThisUsersOwnIsPrivate)
+{
+    const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("private");
+    const auto folder = tmp.getChildFile ("Brevmoor Updates");
+    const auto target = tmp.getChildFile ("target");
+    const auto chmodTo = [] (const juce::File& f, mode_t m)
+    { return ::chmod (f.getFullPathName().toRawUTF8(), m) == 0; };
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make; // false when this user cannot make it
+        bool isPrivate;
+        int modeAfter; // 0: not looked at
+    } cases[] = {
+        {"missing", [] { return true; }, true, 0700},
+        {"ours, writable by others", [&] { return folder.createDirectory() && chmodTo (folder, 0777); }, true,
+         0700},
+        {"a link to a folder of ours",
+         [&] { return target.createDirectory() && target.createSymbolicLink (folder, false); }, false, 0},
+        {"a file", [&] { return folder.create(); }, false, 0},
+        {"someone else's",
+         [&] {
+             return folder.createDirectory() &&
+                    ::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+         },
+         false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (tmp.createDirectory());
+        if (c.make())
+        {
+            EXPECT_EQ (ensurePrivateFolder (folder), c.isPrivate);
+            if (c.modeAfter != 0)
+            {
+                struct stat info;
+                ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+                EXPECT_EQ ((int) (info.st_mode & 0777), c.modeAfter);
+            }
+        }
+        else
+        {
+            EXPECT_NE (::geteuid(), 0u) << "only a user other than root may be unable to make it";
+        }
+        tmp.deleteRecursively();
+    }
 }
 
 // The Linux hand-off opens the folder through xdg-open, passed as one argument and never through a

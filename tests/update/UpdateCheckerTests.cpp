@@ -334,3 +334,25 @@ TEST_F (UpdateFlow, TheCardsFollowTheWindowsSize)
     EXPECT_EQ (checker->getOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 500, 420));
     checker->dismiss();
 }
+
+TEST_F (UpdateFlow, ALinkInPlaceOfTheUpdatesFolderIsNeitherCleanedNorWrittenThrough)
+{
+    // In a shared temporary folder another user can put a link there before the first download.
+    const auto elsewhere = updatesFolder().getSiblingFile ("Elsewhere");
+    const auto work = elsewhere.getChildFile ("HalvaneDropout-work").getChildFile ("notes.txt");
+    ASSERT_TRUE (work.create());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (updatesFolder(), false));
+
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (pumpUntil (
+        [&] { return checker->getCard() == Card::problem || checker->getCard() == Card::readyToInstall; }));
+    EXPECT_EQ (checker->getCard(), Card::problem);
+    EXPECT_EQ (checker->getProblemBody(),
+               "The update could not be downloaded (could not write to " + updatesFolder().getFullPathName() +
+                   "). Nothing was installed. Try again, or get the installer from the download page.");
+    EXPECT_TRUE (work.existsAsFile());
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (server.hits (kInstallerPath), 0);
+    elsewhere.deleteRecursively();
+}
