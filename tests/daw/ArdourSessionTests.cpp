@@ -327,7 +327,10 @@ protected:
     /** Runs a command with the suite's home folder and no display: the session tool is headless. */
     static RunResult ardour (juce::StringArray command)
     {
-        juce::StringArray full{"/usr/bin/env", "-u", "DISPLAY", "HOME=" + home.getFullPathName()};
+        // Not merely unset: the plug-in's framework then tries ":0", which another test's private
+        // X server may hold for a moment, and Ardour dies when that server goes away. A name no X
+        // server can have keeps the plug-in headless.
+        juce::StringArray full{"/usr/bin/env", "DISPLAY=:hlvd-headless", "HOME=" + home.getFullPathName()};
         full.addArray (command);
         return run (full, 300000);
     }
