@@ -1,5 +1,6 @@
 #include "airwindows/DarkNoise.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -60,11 +61,10 @@ int DarkNoise::updateWeights() noexcept
     return taps;
 }
 
-double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
+double DarkNoise::noise (Channel& channel, double u) const noexcept
 {
     // Replacing one entry keeps sum - 0.5 equal to the sum of the entries in use minus half their
     // number, so the noise stays centred on 0.
-    const auto u = static_cast<double> (state) / 4294967295.0;
     // u * length lies in 0..8192: an int conversion gives the same index as one to size_t, cheaper.
     const auto i = static_cast<size_t> (static_cast<int> (u * length));
     channel.sum -= channel.table[i];
@@ -130,11 +130,9 @@ void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames
     const double darkness = dark;
     const double wet = dryWet;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-
         if (target < length)
         {
             // Resets the entry at the old length, one past the range that was in use.
@@ -149,18 +147,20 @@ void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames
         if (target > length)
             ++length;
 
-        const auto y = detail::pair (noise (left, rngL) * noiseGain, noise (right, rngR) * noiseGain);
+        const auto u = states.asDoubles() / detail::both (4294967295.0);
+        const auto y = detail::pair (noise (left, u[0]) * noiseGain, noise (right, u[1]) * noiseGain);
         auto out = darken<taps> (y, stageCount, blend);
 
         if (dark != 1.0f)
             out = y * detail::both (1.0 - darkness) + out * detail::both (darkness);
         if (outputGain != 1.0)
             out *= detail::both (outputGain);
+        // Only the mix hears the input, so only the mix needs its fill.
         if (dryWet != 1.0f)
-            out = detail::pair (xL, xR) * detail::both (1.0 - wet) + out * detail::both (wet);
+            out = states.fill (detail::loadPair (inputs, i)) * detail::both (1.0 - wet) +
+                  out * detail::both (wet);
 
-        outputs[0][i] = detail::finishSample<Sample> (out[0], rngL);
-        outputs[1][i] = detail::finishSample<Sample> (out[1], rngR);
+        states.finish (out, outputs[0] + i, outputs[1] + i);
     }
 }
 

@@ -47,7 +47,8 @@ private:
     /** Recomputes the averaging weights for the current Freq; returns the number of taps in use. */
     int updateWeights() noexcept;
 
-    double noise (Channel& channel, std::uint32_t state) const noexcept;
+    /** u: the channel's state / 4294967295, 0..1. */
+    double noise (Channel& channel, double u) const noexcept;
     template <int taps>
     detail::Pair darken (detail::Pair y, int stageCount, double blend) noexcept;
 

@@ -1,5 +1,6 @@
 #include "airwindows/DeRez3.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -49,6 +50,7 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
     // (always, while Rez stands still), so the last scale is kept while its resolution comes again.
     double scaledResolution = std::numeric_limits<double>::quiet_NaN();
     double scale = 1.0;
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
         const auto t = (frames - 1.0 - i) / frames;
@@ -61,8 +63,9 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
         const auto dry = std::clamp (2.0 - wet, 0.0, 1.0);
         wet = std::clamp (wet, 0.0, 1.0);
 
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto x = states.fill (detail::loadPair (inputs, i));
+        const auto xL = x[0];
+        const auto xR = x[1];
 
         position += step;
         if (position > 1.0)
@@ -88,8 +91,7 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
         const auto outL = xL * dry + interpolate (position, newestL, middleL, oldestL) * wet;
         const auto outR = xR * dry + interpolate (position, newestR, middleR, oldestR) * wet;
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (detail::pair (outL, outR), outputs[0] + i, outputs[1] + i);
     }
 }
 

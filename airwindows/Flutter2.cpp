@@ -1,5 +1,6 @@
 #include "airwindows/Flutter2.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -61,16 +62,18 @@ void Flutter2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
     const auto speed = sp * sp * sp * 0.02 / overall;
     const double wet = dryWet;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto x = states.fill (detail::loadPair (inputs, i));
+        const auto xL = x[0];
+        const auto xR = x[1];
 
         if (writeIndex < 0 || writeIndex >= delayLength - 1)
             writeIndex = delayLength - 1;
 
-        auto outL = tick (left, xL, depth, speed, rngL);
-        auto outR = tick (right, xR, depth, speed, rngR);
+        auto outL = tick (left, xL, depth, speed, states.left());
+        auto outR = tick (right, xR, depth, speed, states.right());
 
         if (dryWet != 1.0f)
         {
@@ -80,8 +83,7 @@ void Flutter2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
 
         --writeIndex;
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (detail::pair (outL, outR), outputs[0] + i, outputs[1] + i);
     }
 }
 

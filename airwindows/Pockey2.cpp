@@ -1,5 +1,6 @@
 #include "airwindows/Pockey2.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -82,10 +83,12 @@ void Pockey2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames)
     const auto hold = std::floor (freq * freq * freq * 32.0 * overall);
     const double wet = dryWet;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto dryL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto dryR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto dry = states.fill (detail::loadPair (inputs, i));
+        const auto dryL = dry[0];
+        const auto dryR = dry[1];
 
         const auto qL = crush (dryL, levels);
         const auto qR = crush (dryR, levels);
@@ -107,8 +110,7 @@ void Pockey2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames)
             outR = (1.0 - wet) * dryR + wet * outR;
         }
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (detail::pair (outL, outR), outputs[0] + i, outputs[1] + i);
     }
 }
 

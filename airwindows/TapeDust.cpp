@@ -1,5 +1,6 @@
 #include "airwindows/TapeDust.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -70,11 +71,13 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
 
     // The scope that makes the instance's generator current lasts the whole call.
     auto& generator = detail::currentGenerator();
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-        push (history, detail::pair (xL, xR));
+        const auto x = states.fill (detail::loadPair (inputs, i));
+        const auto xL = x[0];
+        const auto xR = x[1];
+        push (history, x);
 
         // Left draws first; both draws come from the instance's own generator.
         const auto vL = detail::rand15 (generator) / 32767.0;
@@ -91,8 +94,7 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
             outR = outR * wet + xR * (1.0 - wet);
         }
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (detail::pair (outL, outR), outputs[0] + i, outputs[1] + i);
     }
 }
 
