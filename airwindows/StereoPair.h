@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brevmoor::airwindows::detail
 {
 
@@ -34,6 +38,17 @@ inline Pair lessThenElse (Pair a, Pair b, Pair x, Pair y) noexcept
     return (Pair) ((m & (Mask) x) | (~m & (Mask) y));
 #else
     return {a[0] < b[0] ? x[0] : y[0], a[1] < b[1] ? x[1] : y[1]};
+#endif
+}
+
+/** Per lane std::max (a, b): b where a < b, else a (so a where either is NaN). */
+inline Pair maxOf (Pair a, Pair b) noexcept
+{
+#if defined(__SSE2__)
+    // maxpd gives its second operand unless the first is greater.
+    return (Pair) _mm_max_pd ((__m128d) b, (__m128d) a);
+#else
+    return lessThenElse (a, b, b, a);
 #endif
 }
 
