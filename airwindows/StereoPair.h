@@ -52,6 +52,17 @@ inline Pair maxOf (Pair a, Pair b) noexcept
 #endif
 }
 
+/** Per lane std::min (a, b): b where b < a, else a (so a where either is NaN). */
+inline Pair minOf (Pair a, Pair b) noexcept
+{
+#if defined(__SSE2__)
+    // minpd gives its second operand unless the first is smaller.
+    return (Pair) _mm_min_pd ((__m128d) b, (__m128d) a);
+#else
+    return lessThenElse (b, a, b, a);
+#endif
+}
+
 /** Per lane |x|, as std::fabs. */
 inline Pair magnitude (Pair x) noexcept
 {

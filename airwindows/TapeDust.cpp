@@ -35,16 +35,13 @@ detail::Pair dustSample (const History& history, detail::Pair v, double dust, do
     if (negate)
         impulse = -impulse;
 
-    // A whole tap weighs min(1, r) / depth = 1 / depth; the partial tap r / depth, and a tap past
-    // the end 0 / depth = 0 alike.
-    const auto whole = both (1.0) / depth;
+    // Tap j weighs min(1, r) / depth with r = max(depth - j, 0): depth is at least 1, so every
+    // r - 1 the rule takes is exact and r is depth - j exactly until it reaches 0.
     auto out = impulse;
-    auto remaining = depth;
     for (size_t j = 0; j < history.size(); ++j)
     {
-        const auto weight = detail::lessThenElse (remaining, both (1.0), remaining / depth, whole);
-        out += weight * history[j];
-        remaining = detail::lessThenElse (both (1.0), remaining, remaining - both (1.0), both (0.0));
+        const auto r = detail::maxOf (depth - both ((double) j), both (0.0));
+        out += detail::minOf (r, both (1.0)) / depth * history[j];
     }
     return out;
 }
