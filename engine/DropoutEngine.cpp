@@ -165,6 +165,8 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
         s.assign ((size_t) std::ceil (0.084 * sampleRate) + 8, 0.0f);
 
     rampStep = 1.0 / std::max (0.003 * sampleRate, 1.0);
+    samplesIn40ms = (std::int64_t) std::ceil (0.04 * sampleRate);
+    samplesIn20ms = (std::int64_t) std::ceil (0.02 * sampleRate);
 
     const auto steps = [this] (double seconds) { return (int) std::floor (seconds * sampleRate); };
     hpHz.reset (steps (0.05));

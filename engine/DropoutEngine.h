@@ -197,6 +197,9 @@ private:
     double ppq = 0.0;
     bool followingHost = false; // the previous call carried a host position
     double rampStep = 1.0;
+    // A count n of samples is below t seconds, n < t x rate, exactly when n < ceil(t x rate): the
+    // click windows of 40 and 20 ms as counts.
+    std::int64_t samplesIn40ms = 1764, samplesIn20ms = 882;
 
     std::array<std::vector<float>, 2> ring;
     std::array<std::vector<float>, 2> slice;

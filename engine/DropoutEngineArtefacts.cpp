@@ -19,15 +19,14 @@ double DropoutEngine::sliceSeconds (double lengthMs) noexcept
 float DropoutEngine::clickRate (int laneIndex, const MixValues& v) const noexcept
 {
     const auto& lane = lanes[(size_t) laneIndex];
-    const auto inFirst = [&] (double seconds)
-    { return lane.sinceStart >= 0 && (double) lane.sinceStart < seconds * sampleRate; };
+    const bool first40 = lane.sinceStart >= 0 && lane.sinceStart < samplesIn40ms;
 
     float rate = 0.0f;
-    if (inFirst (0.04))
+    if (first40)
         rate += 300.0f * v.wSi;
-    if ((double) lane.sinceEnd < 0.04 * sampleRate || inFirst (0.04))
+    if (lane.sinceEnd < samplesIn40ms || first40)
         rate += 300.0f * v.wS;
-    if (inFirst (0.02))
+    if (lane.sinceStart >= 0 && lane.sinceStart < samplesIn20ms)
         rate += 150.0f * (v.wW + v.wT);
     return rate;
 }
