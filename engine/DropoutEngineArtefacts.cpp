@@ -165,6 +165,6 @@ void DropoutEngine::stepBurble (int seed, std::int64_t pos) noexcept
 
     burbleIndex = step;
     const double fc = 250.0 * std::pow (14.0, uniform (seed, 0, step, 9));
-    burbleBandPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, fc));
+    tapeBurble.setCutoffFrequency (burbleHalf, (float) std::min (0.45 * sampleRate, fc));
     burbleGain = (float) std::sqrt (1000.0 / fc);
 }

@@ -9,19 +9,32 @@ void FilterQuad::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     reset();
-    update();
+    update (0);
+    update (1);
 }
 
 void FilterQuad::setCutoffFrequency (float hz) noexcept
 {
-    cutoffFrequency = hz;
-    update();
+    setCutoffFrequency (0, hz);
+    setCutoffFrequency (1, hz);
+}
+
+void FilterQuad::setCutoffFrequency (int half, float hz) noexcept
+{
+    cutoffFrequency[half] = hz;
+    update (half);
 }
 
 void FilterQuad::setResonance (float newResonance) noexcept
 {
-    resonance = newResonance;
-    update();
+    setResonance (0, newResonance);
+    setResonance (1, newResonance);
+}
+
+void FilterQuad::setResonance (int half, float newResonance) noexcept
+{
+    resonance[half] = newResonance;
+    update (half);
 }
 
 void FilterQuad::reset() noexcept
@@ -42,12 +55,19 @@ void FilterQuad::snapToZero() noexcept
     }
 }
 
-void FilterQuad::update() noexcept
+void FilterQuad::update (int half) noexcept
 {
     // The expressions and their types as in JUCE's update(), so the coefficients match to the bit.
-    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
-    R2 = static_cast<float> (1.0 / resonance);
-    h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    const auto gHalf =
+        static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency[half] / sampleRate));
+    const auto r2 = static_cast<float> (1.0 / resonance[half]);
+    const auto hHalf = static_cast<float> (1.0 / (1.0 + r2 * gHalf + gHalf * gHalf));
+    for (int lane = 2 * half; lane < 2 * half + 2; ++lane)
+    {
+        g[lane] = gHalf;
+        h[lane] = hHalf;
+        gR2[lane] = gHalf + r2;
+    }
 }
 
 void FilterQuad::highThenLow (FilterQuad& hp, FilterQuad& lp, const float* const* in, float* const* out,
@@ -68,20 +88,6 @@ void FilterQuad::highThenLow (FilterQuad& hp, FilterQuad& lp, const float* const
     hp.s2 = first.s2;
     lp.s1 = second.s1;
     lp.s2 = second.s2;
-}
-
-void FilterQuad::lowPassPair (FilterQuad& f, const float* inA, const float* inB, float* outA, float* outB,
-                              int n) noexcept
-{
-    auto local = f;
-    for (int k = 0; k < n; ++k)
-    {
-        const Lanes y = local.lowPass (lanes (inA[k], inB[k], 0.0f, 0.0f));
-        outA[k] = y[0];
-        outB[k] = y[1];
-    }
-    f.s1 = local.s1;
-    f.s2 = local.s2;
 }
 
 } // namespace hlvd
