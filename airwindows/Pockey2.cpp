@@ -24,7 +24,7 @@ double expand (double steps, double levels) noexcept
 }
 } // namespace
 
-double Pockey2::crush (double x, int levels) noexcept
+inline double Pockey2::crush (double x, int levels) noexcept
 {
     // The compression is odd, so the magnitude is compressed and the sign put back on the step: the
     // same rounding as compressing the signed value.
