@@ -1,5 +1,6 @@
 #include "airwindows/DarkNoise.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -18,14 +19,11 @@ namespace
 constexpr int maxTaps = 9;
 } // namespace
 
-DarkNoise::Channel::Channel()
-{
-    table.fill (0.5);
-}
-
 DarkNoise::DarkNoise()
     : PortBase (4)
 {
+    for (auto& table : tables)
+        table.fill (0.5);
     rngL = detail::drawState();
     rngR = detail::drawState();
 }
@@ -60,42 +58,6 @@ int DarkNoise::updateWeights() noexcept
     return taps;
 }
 
-double DarkNoise::noise (Channel& channel, std::uint32_t state) const noexcept
-{
-    // Replacing one entry keeps sum - 0.5 equal to the sum of the entries in use minus half their
-    // number, so the noise stays centred on 0.
-    const auto u = static_cast<double> (state) / 4294967295.0;
-    // u * length lies in 0..8192: an int conversion gives the same index as one to size_t, cheaper.
-    const auto i = static_cast<size_t> (static_cast<int> (u * length));
-    channel.sum -= channel.table[i];
-    channel.table[i] = channel.lastRandom;
-    channel.sum += channel.lastRandom;
-    channel.lastRandom = u;
-    return channel.sum - 0.5;
-}
-
-template <int taps>
-detail::Pair DarkNoise::darken (detail::Pair y, int stageCount, double blend) noexcept
-{
-    auto stageIn = y;
-    auto stageOut = y;
-    for (int k = 0; k < stageCount; ++k)
-    {
-        if (k > 0)
-            stageIn = stageOut;
-
-        auto& history = stages[(size_t) k];
-        for (int j = taps; j >= 0; --j)
-            history[(size_t) j + 1] = history[(size_t) j];
-        history[0] = stageIn;
-
-        stageOut = detail::both (0.0);
-        for (int j = 0; j < taps; ++j)
-            stageOut += detail::both (weights[(size_t) j]) * history[(size_t) j];
-    }
-    return stageIn * detail::both (1.0 - blend) + stageOut * detail::both (blend);
-}
-
 template <typename Sample>
 void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
@@ -114,6 +76,9 @@ void DarkNoise::processBlock (Sample** inputs, Sample** outputs, int sampleFrame
 template <typename Sample, int taps>
 void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
+    using detail::both;
+    using detail::Pair;
+
     if (sampleFrames < 1)
         return;
 
@@ -129,38 +94,86 @@ void DarkNoise::processTaps (Sample** inputs, Sample** outputs, int sampleFrames
     const auto outputGain = static_cast<double> (output) * 0.5;
     const double darkness = dark;
     const double wet = dryWet;
+    const bool darkMix = dark != 1.0f, scaled = outputGain != 1.0, dryMix = dryWet != 1.0f;
 
-    for (int i = 0; i < sampleFrames; ++i)
+    std::array<Pair, taps> weight;
+    for (int j = 0; j < taps; ++j)
+        weight[(size_t) j] = both (weights[(size_t) j]);
+
+    // Each sample moves entries 0 to taps of a stage's history one place on, so that entries 0 to
+    // taps + 1 change and the rest stay. Rather than moving them, a chunk lays each stage's
+    // history out in time order: entry j of sample t of the chunk is line[kept - 1 + t - j], the
+    // sample's input goes to line[kept + t], and the chunk's end puts the entries back.
+    constexpr int kept = taps + 2;
+    constexpr int chunk = 32;
+    std::array<std::array<Pair, kept + chunk>, maxStages> line;
+
+    detail::ChannelStates states (rngL, rngR);
+    for (int start = 0; start < sampleFrames; start += chunk)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const int m = std::min (chunk, sampleFrames - start);
+        for (int k = 0; k < stageCount; ++k)
+            for (int j = 0; j < kept; ++j)
+                line[(size_t) k][(size_t) (kept - 1 - j)] = stages[(size_t) k][(size_t) j];
 
-        if (target < length)
+        for (int t = 0; t < m; ++t)
         {
-            // Resets the entry at the old length, one past the range that was in use.
-            const auto shrink = 1.0 - 1.0 / length;
-            for (auto* channel : {&left, &right})
+            const int i = start + t;
+            if (target < length)
             {
-                channel->sum = (channel->sum - 0.5) * shrink + 0.5;
-                channel->table[(size_t) length] = 0.5;
+                // Resets the entry at the old length, one past the range that was in use.
+                const auto shrink = 1.0 - 1.0 / length;
+                sum = (sum - both (0.5)) * both (shrink) + both (0.5);
+                tables[0][(size_t) length] = 0.5;
+                tables[1][(size_t) length] = 0.5;
+                --length;
             }
-            --length;
+            if (target > length)
+                ++length;
+
+            // Replacing one entry keeps sum - 0.5 equal to the sum of the entries in use minus half
+            // their number, so the noise stays centred on 0. u * length lies in 0..8192: an int
+            // conversion gives the index.
+            const auto u = states.asDoubles() / both (4294967295.0);
+            const auto at = u * both ((double) length);
+            const auto iL = (size_t) static_cast<int> (at[0]);
+            const auto iR = (size_t) static_cast<int> (at[1]);
+            sum -= detail::pair (tables[0][iL], tables[1][iR]);
+            tables[0][iL] = lastRandom[0];
+            tables[1][iR] = lastRandom[1];
+            sum += lastRandom;
+            lastRandom = u;
+            const auto y = (sum - both (0.5)) * both (noiseGain);
+
+            // The cascade: each stage averages its input's last taps samples.
+            auto stageIn = y;
+            auto stageOut = y;
+            for (int k = 0; k < stageCount; ++k)
+            {
+                if (k > 0)
+                    stageIn = stageOut;
+                Pair* const history = &line[(size_t) k][(size_t) (kept + t)];
+                history[0] = stageIn;
+                stageOut = both (0.0);
+                for (int j = 0; j < taps; ++j)
+                    stageOut += weight[(size_t) j] * history[-j];
+            }
+            auto out = stageIn * both (1.0 - blend) + stageOut * both (blend);
+
+            if (darkMix)
+                out = y * both (1.0 - darkness) + out * both (darkness);
+            if (scaled)
+                out *= both (outputGain);
+            // Only the mix hears the input, so only the mix needs its fill.
+            if (dryMix)
+                out = states.fill (detail::loadPair (inputs, i)) * both (1.0 - wet) + out * both (wet);
+
+            states.finish (out, outputs[0] + i, outputs[1] + i);
         }
-        if (target > length)
-            ++length;
 
-        const auto y = detail::pair (noise (left, rngL) * noiseGain, noise (right, rngR) * noiseGain);
-        auto out = darken<taps> (y, stageCount, blend);
-
-        if (dark != 1.0f)
-            out = y * detail::both (1.0 - darkness) + out * detail::both (darkness);
-        if (outputGain != 1.0)
-            out *= detail::both (outputGain);
-        if (dryWet != 1.0f)
-            out = detail::pair (xL, xR) * detail::both (1.0 - wet) + out * detail::both (wet);
-
-        outputs[0][i] = detail::finishSample<Sample> (out[0], rngL);
-        outputs[1][i] = detail::finishSample<Sample> (out[1], rngR);
+        for (int k = 0; k < stageCount; ++k)
+            for (int j = 0; j < kept; ++j)
+                stages[(size_t) k][(size_t) j] = line[(size_t) k][(size_t) (kept - 1 + m - j)];
     }
 }
 

@@ -30,15 +30,6 @@ private:
     friend class PortBase<DarkNoise>;
     static const ParameterField<DarkNoise> fields[4];
 
-    struct Channel
-    {
-        Channel();
-
-        std::array<double, tableSize> table;
-        double sum = 0.5; // kept with an offset of 0.5, see noise()
-        double lastRandom = 0.0;
-    };
-
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
     template <typename Sample, int taps>
@@ -47,16 +38,16 @@ private:
     /** Recomputes the averaging weights for the current Freq; returns the number of taps in use. */
     int updateWeights() noexcept;
 
-    double noise (Channel& channel, std::uint32_t state) const noexcept;
-    template <int taps>
-    detail::Pair darken (detail::Pair y, int stageCount, double blend) noexcept;
-
     float freq = 0.5f;
     float dark = 1.0f;
     float output = 1.0f;
     float dryWet = 1.0f;
 
-    Channel left, right;
+    // Each channel's table of random values, and both channels' running sum of it (kept with an
+    // offset of 0.5) and last random value in one pair each.
+    std::array<std::array<double, tableSize>, 2> tables;
+    detail::Pair sum = detail::both (0.5);
+    detail::Pair lastRandom{};
     // The input history of each averaging stage, both channels in one pair per entry.
     std::array<std::array<detail::Pair, maxStages>, maxStages> stages{};
     int length = 1;

@@ -1,5 +1,6 @@
 #include "airwindows/DeRez3.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -12,15 +13,6 @@ namespace brevmoor::airwindows
 {
 namespace fx_DeRez3
 {
-
-namespace
-{
-double interpolate (double p, double newest, double middle, double oldest) noexcept
-{
-    const auto q = 1.0 - p;
-    return 0.5 * ((p * newest + q * middle) * p + (p * middle + q * oldest) * q + middle);
-}
-} // namespace
 
 DeRez3::DeRez3()
     : PortBase (3)
@@ -49,47 +41,47 @@ void DeRez3::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) 
     // (always, while Rez stands still), so the last scale is kept while its resolution comes again.
     double scaledResolution = std::numeric_limits<double>::quiet_NaN();
     double scale = 1.0;
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
+        using detail::both;
         const auto t = (frames - 1.0 - i) / frames;
 
+        // The rate and the wet amount ramp side by side in one pair.
+        const auto ramped =
+            detail::pair (rateNow, wetNow) * both (1.0 - t) + detail::pair (rateBefore, wetBefore) * both (t);
         // Below 44.1 kHz Rate³ / scale can exceed one take per sample; past that the phase would grow
         // without bound and the interpolation with it, so the step is capped at one sample.
-        const auto step = std::clamp (rateNow * (1.0 - t) + rateBefore * t, 0.0005, 1.0);
-        const auto resolution = resolutionNow * (1.0 - t) + resolutionBefore * t;
-        auto wet = wetNow * (1.0 - t) + wetBefore * t;
-        const auto dry = std::clamp (2.0 - wet, 0.0, 1.0);
-        wet = std::clamp (wet, 0.0, 1.0);
+        const auto step = std::clamp (ramped[0], 0.0005, 1.0);
+        const auto dry = std::clamp (2.0 - ramped[1], 0.0, 1.0);
+        const auto wet = std::clamp (ramped[1], 0.0, 1.0);
 
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto x = states.fill (detail::loadPair (inputs, i));
 
         position += step;
         if (position > 1.0)
         {
             // Only a sample that is taken needs its quantised value, and so the scale.
+            const auto resolution = resolutionNow * (1.0 - t) + resolutionBefore * t;
             if (resolution != scaledResolution)
             {
                 scale = std::pow (2.0, resolution);
                 scaledResolution = resolution;
             }
-            const auto qL = std::floor (xL * scale + 0.5 / scale) / scale;
-            const auto qR = std::floor (xR * scale + 0.5 / scale) / scale;
+            const auto v = x * both (scale) + both (0.5 / scale);
+            const auto q = detail::pair (std::floor (v[0]), std::floor (v[1])) / both (scale);
 
             position -= 1.0;
-            oldestL = middleL;
-            middleL = newestL;
-            newestL = qL;
-            oldestR = middleR;
-            middleR = newestR;
-            newestR = qR;
+            oldest = middle;
+            middle = newest;
+            newest = q;
         }
 
-        const auto outL = xL * dry + interpolate (position, newestL, middleL, oldestL) * wet;
-        const auto outR = xR * dry + interpolate (position, newestR, middleR, oldestR) * wet;
-
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        const auto p = both (position);
+        const auto pq = both (1.0 - position);
+        const auto interpolated =
+            both (0.5) * ((p * newest + pq * middle) * p + (p * middle + pq * oldest) * pq + middle);
+        states.finish (x * both (dry) + interpolated * both (wet), outputs[0] + i, outputs[1] + i);
     }
 }
 

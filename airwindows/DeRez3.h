@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/PortBase.h"
+#include "airwindows/StereoPair.h"
 
 #include <cstdint>
 
@@ -36,8 +37,8 @@ private:
     double rateNow = 1.0, rateBefore = 1.0;
     double resolutionNow = 1.0, resolutionBefore = 1.0;
     double wetNow = 1.0, wetBefore = 1.0;
-    double newestL = 0.0, middleL = 0.0, oldestL = 0.0;
-    double newestR = 0.0, middleR = 0.0, oldestR = 0.0;
+    // The last three samples taken, left and right in one pair each.
+    detail::Pair newest{}, middle{}, oldest{};
     double position = 1.0;
     std::uint32_t rngL = 0, rngR = 0;
 };

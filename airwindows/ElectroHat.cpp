@@ -1,5 +1,6 @@
 #include "airwindows/ElectroHat.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -93,6 +94,7 @@ void ElectroHat::processBlock (Sample** inputs, Sample** outputs, int sampleFram
     const double level = output;
     const auto oversampled = getSampleRate() > 64000.0f;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
         const auto xL = static_cast<double> (inputs[0][i]);
@@ -144,8 +146,7 @@ void ElectroHat::processBlock (Sample** inputs, Sample** outputs, int sampleFram
             outR = xR * (1.0 - wet) + outR * wet;
         }
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (detail::pair (outL, outR), outputs[0] + i, outputs[1] + i);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "airwindows/Flutter2.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brevmoor::airwindows
 {
@@ -26,31 +28,11 @@ Flutter2::Flutter2()
     rngR = detail::drawState();
 }
 
-double Flutter2::tick (Channel& channel, double x, double depth, double speed, std::uint32_t state) noexcept
-{
-    channel.delay[(size_t) writeIndex] = x;
-
-    const auto s = std::sin (channel.sweep);
-    channel.sweep += channel.nextMax * speed;
-    if (channel.sweep > twoPi)
-    {
-        channel.sweep -= twoPi;
-        channel.nextMax = static_cast<double> (state) / 4294967295.0 * 0.74 + 0.24;
-    }
-
-    // The write index counts down, so writeIndex + d holds the sample written d samples ago.
-    const auto offset = depth + depth * s;
-    const auto whole = std::floor (offset);
-    const auto fraction = offset - whole;
-    const int i = writeIndex + static_cast<int> (whole);
-    const int a = i < delayLength ? i : i - delayLength;
-    const int b = (i < delayLength - 1 ? i : i - delayLength) + 1;
-    return channel.delay[(size_t) a] * (1.0 - fraction) + channel.delay[(size_t) b] * fraction;
-}
-
 template <typename Sample>
 void Flutter2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
+    using detail::both;
+
     if (sampleFrames < 1)
         return;
 
@@ -61,27 +43,52 @@ void Flutter2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
     const auto speed = sp * sp * sp * 0.02 / overall;
     const double wet = dryWet;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
+        const auto x = states.fill (detail::loadPair (inputs, i));
 
         if (writeIndex < 0 || writeIndex >= delayLength - 1)
             writeIndex = delayLength - 1;
+        delay[0][(size_t) writeIndex] = x[0];
+        delay[1][(size_t) writeIndex] = x[1];
 
-        auto outL = tick (left, xL, depth, speed, rngL);
-        auto outR = tick (right, xR, depth, speed, rngR);
+        const auto s = detail::pair (std::sin (sweep[0]), std::sin (sweep[1]));
+        sweep += nextMax * both (speed);
+        if (sweep[0] > twoPi)
+        {
+            sweep[0] -= twoPi;
+            nextMax[0] = static_cast<double> (states.left()) / 4294967295.0 * 0.74 + 0.24;
+        }
+        if (sweep[1] > twoPi)
+        {
+            sweep[1] -= twoPi;
+            nextMax[1] = static_cast<double> (states.right()) / 4294967295.0 * 0.74 + 0.24;
+        }
+
+        // The write index counts down, so writeIndex + d holds the sample written d samples ago.
+        // The offset is never negative (|s| <= 1), so its integer part is its floor.
+        const auto offset = both (depth) + both (depth) * s;
+        const int wholeL = static_cast<int> (offset[0]);
+        const int wholeR = static_cast<int> (offset[1]);
+        const auto fraction = offset - detail::pair (wholeL, wholeR);
+        const auto read = [this] (size_t channel, int whole)
+        {
+            const int at = writeIndex + whole;
+            const int a = at < delayLength ? at : at - delayLength;
+            const int b = (at < delayLength - 1 ? at : at - delayLength) + 1;
+            return std::pair{delay[channel][(size_t) a], delay[channel][(size_t) b]};
+        };
+        const auto [aL, bL] = read (0, wholeL);
+        const auto [aR, bR] = read (1, wholeR);
+        auto out = detail::pair (aL, aR) * (both (1.0) - fraction) + detail::pair (bL, bR) * fraction;
 
         if (dryWet != 1.0f)
-        {
-            outL = (1.0 - wet) * xL + wet * outL;
-            outR = (1.0 - wet) * xR + wet * outR;
-        }
+            out = both (1.0 - wet) * x + both (wet) * out;
 
         --writeIndex;
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (out, outputs[0] + i, outputs[1] + i);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/PortBase.h"
+#include "airwindows/StereoPair.h"
 
 #include <array>
 #include <cstdint>
@@ -27,24 +28,17 @@ private:
     friend class PortBase<Flutter2>;
     static const ParameterField<Flutter2> fields[3];
 
-    /** One channel's delay line and sweep. */
-    struct Channel
-    {
-        std::array<double, delayLength> delay{};
-        double sweep = 3.141592653589793;
-        double nextMax = 0.5;
-    };
-
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
-
-    double tick (Channel& channel, double x, double depth, double speed, std::uint32_t state) noexcept;
 
     float flutter = 0.5f;
     float speedParam = 0.5f;
     float dryWet = 1.0f;
 
-    Channel left, right;
+    // Each channel's delay line, and both channels' sweep phase and speed factor in one pair.
+    std::array<std::array<double, delayLength>, 2> delay{};
+    detail::Pair sweep = detail::both (3.141592653589793);
+    detail::Pair nextMax = detail::both (0.5);
     int writeIndex = 0;
     std::uint32_t rngL = 0, rngR = 0;
 };

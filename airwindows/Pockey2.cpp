@@ -1,5 +1,6 @@
 #include "airwindows/Pockey2.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -23,45 +24,31 @@ double expand (double steps, double levels) noexcept
 }
 } // namespace
 
-double Pockey2::crush (double x, double levels) noexcept
+inline double Pockey2::crush (double x, int levels) noexcept
 {
-    auto u = std::clamp (x, -1.0, 1.0);
-    if (u > 0.0)
-        u = std::log (1.0 + 255.0 * u) / logOf255;
-    else if (u < 0.0)
-        u = -std::log (1.0 + 255.0 * -u) / logOf255;
-
-    // ln(256) / ln(255) lets |u| reach a little above 1, where the quantised value is clamped to 1,
-    // that is the step count to `levels`. A negative step expands to the negated expansion of its
-    // magnitude, to the bit.
-    const auto steps = std::trunc (u * levels);
-    if (!(std::fabs (steps) > 0.0)) // zero, or a NaN that came in
+    // The compression is odd, so the magnitude is compressed and the sign put back on the step: the
+    // same rounding as compressing the signed value.
+    const auto magnitude = std::fabs (std::clamp (x, -1.0, 1.0));
+    if (!(magnitude > 0.0)) // zero, or a NaN that came in
         return 0.0;
-    const auto magnitude = std::min (std::fabs (steps), levels);
+    const auto scaled = std::log (1.0 + 255.0 * magnitude) / logOf255 * static_cast<double> (levels);
 
-    const auto key = (static_cast<std::uint64_t> (levels) << 32) | static_cast<std::uint64_t> (magnitude);
+    // ln(256) / ln(255) lets the compressed value reach a little above 1, where the quantised value
+    // is clamped to 1, that is the step count to `levels`. The step count is below 2^31, so its
+    // integer conversion is the truncation.
+    if (!(scaled >= 1.0))
+        return 0.0;
+    const auto steps = std::min (static_cast<int> (scaled), levels);
+
+    const auto key = static_cast<std::uint64_t> (levels) << 32 | static_cast<std::uint64_t> (steps);
     auto& slot = expansions[static_cast<size_t> (key) & (expansionSlots - 1)];
     if (slot.key != key)
     {
         slot.key = key;
-        slot.value = expand (magnitude, levels);
+        slot.value = expand (steps, levels);
     }
-    return steps > 0.0 ? slot.value : -slot.value;
+    return x > 0.0 ? slot.value : -slot.value;
 }
-
-namespace
-{
-/** The more the quantised sample departs from the last input, the more of the previous step is kept. */
-double smooth (double q, double dry, double overall, double& lastDry, double& previousHeld,
-               double held) noexcept
-{
-    const auto g = std::max (0.0, 0.6180339887498949 - std::fabs (q - lastDry) * overall);
-    const auto out = (1.0 - g) * previousHeld + g * held;
-    previousHeld = held;
-    lastDry = dry;
-    return out;
-}
-} // namespace
 
 Pockey2::Pockey2()
     : PortBase (3)
@@ -73,42 +60,42 @@ Pockey2::Pockey2()
 template <typename Sample>
 void Pockey2::processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept
 {
+    using detail::both;
+
     if (sampleFrames < 1)
         return;
 
     const auto overall = detail::overallScale (getSampleRate());
-    const auto levels = std::floor (std::pow (2.0, 12.0 * deRez + 4.0));
+    const auto levels = static_cast<int> (std::floor (std::pow (2.0, 12.0 * deRez + 4.0)));
     const double freq = deFreq;
     const auto hold = std::floor (freq * freq * freq * 32.0 * overall);
     const double wet = dryWet;
 
+    detail::ChannelStates states (rngL, rngR);
     for (int i = 0; i < sampleFrames; ++i)
     {
-        const auto dryL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto dryR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-
-        const auto qL = crush (dryL, levels);
-        const auto qR = crush (dryR, levels);
+        const auto dry = states.fill (detail::loadPair (inputs, i));
+        const auto q = detail::pair (crush (dry[0], levels), crush (dry[1], levels));
 
         if (position < 1.0)
         {
             position = hold;
-            heldL = qL;
-            heldR = qR;
+            held = q;
         }
         position -= 1.0;
 
-        auto outL = smooth (qL, dryL, overall, lastDryL, previousHeldL, heldL);
-        auto outR = smooth (qR, dryR, overall, lastDryR, previousHeldR, heldR);
+        // The more the quantised sample departs from the last input, the more of the previous step is
+        // kept.
+        const auto g = detail::maxOf (both (0.0), both (0.6180339887498949) -
+                                                      detail::magnitude (q - lastDry) * both (overall));
+        auto out = (both (1.0) - g) * previousHeld + g * held;
+        previousHeld = held;
+        lastDry = dry;
 
         if (dryWet != 1.0f)
-        {
-            outL = (1.0 - wet) * dryL + wet * outL;
-            outR = (1.0 - wet) * dryR + wet * outR;
-        }
+            out = both (1.0 - wet) * dry + both (wet) * out;
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        states.finish (out, outputs[0] + i, outputs[1] + i);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/PortBase.h"
+#include "airwindows/StereoPair.h"
 
 #include <array>
 #include <cstddef>
@@ -30,16 +31,17 @@ private:
     template <typename Sample>
     void processBlock (Sample** inputs, Sample** outputs, int sampleFrames) noexcept;
 
-    /** Compresses, quantises to the given number of levels and expands again. */
-    double crush (double x, double levels) noexcept;
+    /** Compresses, quantises to `levels` levels (16..65536) and expands again. */
+    double crush (double x, int levels) noexcept;
 
     float deFreq = 0.0f;
     float deRez = 0.66f;
     float dryWet = 1.0f;
 
-    double lastDryL = 0.0, lastDryR = 0.0;
-    double heldL = 0.0, heldR = 0.0;
-    double previousHeldL = 0.0, previousHeldR = 0.0;
+    // Left and right in one pair each.
+    detail::Pair lastDry{};
+    detail::Pair held{};
+    detail::Pair previousHeld{};
     double position = 0.0;
     std::uint32_t rngL = 0, rngR = 0;
 

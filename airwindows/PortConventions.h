@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 
 /** What the six ports share: per-channel xorshift states, the fill of near-silent input, the overall
     scale of the sample rate, the float output dither and the parameter texts. */
@@ -88,13 +87,12 @@ struct DitherScales
 
 inline constexpr DitherScales ditherScales{};
 
-/** Advances the state and adds noise scaled to the float's last bits; the product is formed in
-    extended precision so that the noise keeps its full resolution below the sample. */
-inline float ditherToFloat (double y, std::uint32_t& state) noexcept
+/** Adds noise scaled to the float's last bits from a state that has already advanced; the product is
+    formed in extended precision so that the noise keeps its full resolution below the sample. */
+inline float ditherWithAdvancedState (double y, std::uint32_t state) noexcept
 {
     const auto bits = std::bit_cast<std::uint32_t> (static_cast<float> (y));
     const auto field = (bits >> 23) & 0xffu;
-    advanceState (state);
 
     long double scale;
     if (field != 0 || (bits & 0x7fffffu) == 0)
@@ -111,20 +109,11 @@ inline float ditherToFloat (double y, std::uint32_t& state) noexcept
     return static_cast<float> (static_cast<double> (static_cast<long double> (y) + noise));
 }
 
-/** Finishes one output sample: dither and rounding on the float path; on the double path the state
-    still advances so both paths draw the same sequence, but nothing is added. */
-template <typename Sample>
-inline Sample finishSample (double y, std::uint32_t& state) noexcept
+/** Advances the state and dithers y to float with it. */
+inline float ditherToFloat (double y, std::uint32_t& state) noexcept
 {
-    if constexpr (std::is_same_v<Sample, float>)
-    {
-        return ditherToFloat (y, state);
-    }
-    else
-    {
-        advanceState (state);
-        return y;
-    }
+    advanceState (state);
+    return ditherWithAdvancedState (y, state);
 }
 
 /** Copies at most 8 characters of source and a zero at position 8, as the VST2 text slots expect. */

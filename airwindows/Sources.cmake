@@ -1,4 +1,5 @@
 set(HLVD_AIRWINDOWS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ChannelStates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Random.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Pockey2.cpp

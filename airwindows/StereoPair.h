@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brevmoor::airwindows::detail
 {
 
@@ -29,13 +33,33 @@ struct Pair
 inline Pair lessThenElse (Pair a, Pair b, Pair x, Pair y) noexcept
 {
 #if defined(__GNUC__) || defined(__clang__)
-    using Mask = long long __attribute__ ((vector_size (16)));
-    const auto m = (Mask) (a < b);
-    return (Pair) ((m & (Mask) x) | (~m & (Mask) y));
+    return a < b ? x : y;
 #else
     return {a[0] < b[0] ? x[0] : y[0], a[1] < b[1] ? x[1] : y[1]};
 #endif
 }
+
+/** Per lane std::max (a, b) and std::min (a, b): b where a < b (b < a), else a, so a where either is
+    NaN. SSE2's maxpd and minpd give their second operand unless the first is greater (smaller). */
+#if defined(__SSE2__)
+inline Pair maxOf (Pair a, Pair b) noexcept
+{
+    return (Pair) _mm_max_pd ((__m128d) b, (__m128d) a);
+}
+inline Pair minOf (Pair a, Pair b) noexcept
+{
+    return (Pair) _mm_min_pd ((__m128d) b, (__m128d) a);
+}
+#else
+inline Pair maxOf (Pair a, Pair b) noexcept
+{
+    return lessThenElse (a, b, b, a);
+}
+inline Pair minOf (Pair a, Pair b) noexcept
+{
+    return lessThenElse (b, a, b, a);
+}
+#endif
 
 /** Per lane |x|, as std::fabs. */
 inline Pair magnitude (Pair x) noexcept

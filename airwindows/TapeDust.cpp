@@ -1,5 +1,6 @@
 #include "airwindows/TapeDust.h"
 
+#include "airwindows/ChannelStates.h"
 #include "airwindows/Hosted.h"
 #include "airwindows/PortConventions.h"
 #include "airwindows/Registry.h"
@@ -14,36 +15,26 @@ namespace fx_TapeDust
 
 namespace
 {
-template <typename History>
-void push (History& history, detail::Pair x) noexcept
-{
-    for (size_t j = history.size() - 1; j > 0; --j)
-        history[j] = history[j - 1];
-    history[0] = x;
-}
+constexpr int taps = TapeDust::historyLength;
 
 /** The impulse plus a box average over depth samples (the last one partly weighted), for both
-    channels at once: each lane does the arithmetic of one channel. */
-template <typename History>
-detail::Pair dustSample (const History& history, detail::Pair v, double dust, double base, double slewScale,
-                         bool negate) noexcept
+    channels at once: each lane does the arithmetic of one channel. history[-j] is entry j. */
+detail::Pair dustSample (const detail::Pair* history, detail::Pair v, double dust, double base,
+                         double slewScale, bool negate) noexcept
 {
     using detail::both;
     const auto depth = both (dust) * v + both (base);
-    auto impulse = (both (1.0) - detail::magnitude (history[0] - history[1])) * both (slewScale) * v;
+    auto impulse = (both (1.0) - detail::magnitude (history[0] - history[-1])) * both (slewScale) * v;
     if (negate)
         impulse = -impulse;
 
-    // A whole tap weighs min(1, r) / depth = 1 / depth; the partial tap r / depth, and a tap past
-    // the end 0 / depth = 0 alike.
-    const auto whole = both (1.0) / depth;
+    // Tap j weighs min(1, r) / depth with r = max(depth - j, 0): depth is at least 1, so every
+    // r - 1 the rule takes is exact and r is depth - j exactly until it reaches 0.
     auto out = impulse;
-    auto remaining = depth;
-    for (size_t j = 0; j < history.size(); ++j)
+    for (int j = 0; j < taps; ++j)
     {
-        const auto weight = detail::lessThenElse (remaining, both (1.0), remaining / depth, whole);
-        out += weight * history[j];
-        remaining = detail::lessThenElse (both (1.0), remaining, remaining - both (1.0), both (0.0));
+        const auto r = detail::maxOf (depth - both ((double) j), both (0.0));
+        out += detail::minOf (r, both (1.0)) / depth * history[-j];
     }
     return out;
 }
@@ -70,29 +61,41 @@ void TapeDust::processBlock (Sample** inputs, Sample** outputs, int sampleFrames
 
     // The scope that makes the instance's generator current lasts the whole call.
     auto& generator = detail::currentGenerator();
-    for (int i = 0; i < sampleFrames; ++i)
+    detail::ChannelStates states (rngL, rngR);
+
+    // Each sample moves the history one place on. Rather than moving it, a chunk lays it out in time
+    // order: entry j of sample t of the chunk is line[taps - 1 + t - j], the chunk's end puts the
+    // entries back.
+    constexpr int chunk = 32;
+    std::array<detail::Pair, taps - 1 + chunk> line;
+    for (int start = 0; start < sampleFrames; start += chunk)
     {
-        const auto xL = detail::fillSilence (static_cast<double> (inputs[0][i]), rngL);
-        const auto xR = detail::fillSilence (static_cast<double> (inputs[1][i]), rngR);
-        push (history, detail::pair (xL, xR));
+        const int m = std::min (chunk, sampleFrames - start);
+        for (int j = 0; j < taps - 1; ++j)
+            line[(size_t) (taps - 2 - j)] = history[(size_t) j];
 
-        // Left draws first; both draws come from the instance's own generator.
-        const auto vL = detail::rand15 (generator) / 32767.0;
-        const auto vR = detail::rand15 (generator) / 32767.0;
-
-        const auto out = dustSample (history, detail::pair (vL, vR), dust, base, slewScale, flip);
-        flip = !flip;
-        auto outL = out[0];
-        auto outR = out[1];
-
-        if (wet < 1.0)
+        for (int t = 0; t < m; ++t)
         {
-            outL = outL * wet + xL * (1.0 - wet);
-            outR = outR * wet + xR * (1.0 - wet);
+            const int i = start + t;
+            const auto x = states.fill (detail::loadPair (inputs, i));
+            auto* const newest = &line[(size_t) (taps - 1 + t)];
+            *newest = x;
+
+            // Left draws first; both draws come from the instance's own generator.
+            const auto vL = detail::rand15 (generator) / 32767.0;
+            const auto vR = detail::rand15 (generator) / 32767.0;
+
+            auto out = dustSample (newest, detail::pair (vL, vR), dust, base, slewScale, flip);
+            flip = !flip;
+
+            if (wet < 1.0)
+                out = out * detail::both (wet) + x * detail::both (1.0 - wet);
+
+            states.finish (out, outputs[0] + i, outputs[1] + i);
         }
 
-        outputs[0][i] = detail::finishSample<Sample> (outL, rngL);
-        outputs[1][i] = detail::finishSample<Sample> (outR, rngR);
+        for (int j = 0; j < taps; ++j)
+            history[(size_t) j] = line[(size_t) (taps - 2 + m - j)];
     }
 }
 

@@ -155,8 +155,8 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
         f->prepare (sampleRate);
     lastHpHz = -1.0f;
     lastLpHz = -1.0f;
-    tapeLowPass.prepare (sampleRate);
-    tapeLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 2500.0));
+    // Prepared with the burble half during calibration.
+    tapeBurble.setCutoffFrequency (tapeHalf, (float) std::min (0.45 * sampleRate, 2500.0));
 
     ringSize = (int) std::ceil (0.25 * sampleRate) + 8;
     for (auto& r : ring)
@@ -165,6 +165,8 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
         s.assign ((size_t) std::ceil (0.084 * sampleRate) + 8, 0.0f);
 
     rampStep = 1.0 / std::max (0.003 * sampleRate, 1.0);
+    samplesIn40ms = (std::int64_t) std::ceil (0.04 * sampleRate);
+    samplesIn20ms = (std::int64_t) std::ceil (0.02 * sampleRate);
 
     const auto steps = [this] (double seconds) { return (int) std::floor (seconds * sampleRate); };
     hpHz.reset (steps (0.05));
@@ -227,8 +229,8 @@ void DropoutEngine::calibrate()
     whiteGarbleHighPass.setCutoffFrequency (20.0f);
     whiteGarbleLowPass.prepare (sampleRate);
     whiteGarbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
-    burbleBandPass.prepare (sampleRate);
-    burbleBandPass.setResonance (3.0f);
+    tapeBurble.prepare (sampleRate);
+    tapeBurble.setResonance (burbleHalf, 3.0f);
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 
     {
@@ -264,9 +266,9 @@ void DropoutEngine::calibrate()
                 auto& l = garbleBuf[0][(size_t) k];
                 auto& r = garbleBuf[1][(size_t) k];
                 const auto band =
-                    burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
+                    tapeBurble.bandPass (hlvd::lanes (0.0f, 0.0f, l, r)) * hlvd::splat (burbleGain);
                 const auto y = whiteGarbleLowPass.lowPass (
-                    whiteGarbleHighPass.highPass (hlvd::lanes (0.0f, 0.0f, band[0], band[1])));
+                    whiteGarbleHighPass.highPass (hlvd::lanes (0.0f, 0.0f, band[2], band[3])));
                 l = y[2];
                 r = y[3];
             }
@@ -281,7 +283,7 @@ void DropoutEngine::calibrate()
             effects[slot]->reset();
     whiteGarbleHighPass.reset();
     whiteGarbleLowPass.reset();
-    burbleBandPass.reset();
+    tapeBurble.reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 }
 
@@ -297,8 +299,8 @@ void DropoutEngine::reset()
 void DropoutEngine::restart() noexcept
 {
     envelope.reset();
-    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
-                    &burbleBandPass, &tapeLowPass})
+    for (auto* f :
+         {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass, &tapeBurble})
         f->reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
 

@@ -171,14 +171,15 @@ private:
 
     // The line, static, white and garble pairs share their cutoffs, so each high-pass and each
     // low-pass of two pairs runs as one four-lane filter: lanes 0 and 1 the first pair's left and
-    // right, lanes 2 and 3 the second's. The burble band-pass and the tape low-pass use two lanes.
+    // right, lanes 2 and 3 the second's. The tape low-pass (half 0: lanes 0 and 1) and the burble
+    // band-pass (half 1: lanes 2 and 3) run as one four-lane filter with a cutoff per half.
     hlvd::FilterQuad lineStaticHighPass, lineStaticLowPass;
     hlvd::FilterQuad whiteGarbleHighPass, whiteGarbleLowPass;
-    hlvd::FilterQuad burbleBandPass;
+    hlvd::FilterQuad tapeBurble;
+    static constexpr int tapeHalf = 0, burbleHalf = 1;
     float burbleGain = 1.0f;
     std::int64_t burbleIndex = std::numeric_limits<std::int64_t>::lowest();
     std::int64_t burblePeriod = 353; // samples of one 8 ms burble step, llround(0.008 x rate), at least 1
-    hlvd::FilterQuad tapeLowPass;
     hlvd::RmsFollower envelope;
 
     Multiplicative hpHz, lpHz;
@@ -197,6 +198,9 @@ private:
     double ppq = 0.0;
     bool followingHost = false; // the previous call carried a host position
     double rampStep = 1.0;
+    // A count n of samples is below t seconds, n < t x rate, exactly when n < ceil(t x rate): the
+    // click windows of 40 and 20 ms as counts.
+    std::int64_t samplesIn40ms = 1764, samplesIn20ms = 882;
 
     std::array<std::vector<float>, 2> ring;
     std::array<std::vector<float>, 2> slice;

@@ -19,15 +19,14 @@ double DropoutEngine::sliceSeconds (double lengthMs) noexcept
 float DropoutEngine::clickRate (int laneIndex, const MixValues& v) const noexcept
 {
     const auto& lane = lanes[(size_t) laneIndex];
-    const auto inFirst = [&] (double seconds)
-    { return lane.sinceStart >= 0 && (double) lane.sinceStart < seconds * sampleRate; };
+    const bool first40 = lane.sinceStart >= 0 && lane.sinceStart < samplesIn40ms;
 
     float rate = 0.0f;
-    if (inFirst (0.04))
+    if (first40)
         rate += 300.0f * v.wSi;
-    if ((double) lane.sinceEnd < 0.04 * sampleRate || inFirst (0.04))
+    if (lane.sinceEnd < samplesIn40ms || first40)
         rate += 300.0f * v.wS;
-    if (inFirst (0.02))
+    if (lane.sinceStart >= 0 && lane.sinceStart < samplesIn20ms)
         rate += 150.0f * (v.wW + v.wT);
     return rate;
 }
@@ -166,6 +165,6 @@ void DropoutEngine::stepBurble (int seed, std::int64_t pos) noexcept
 
     burbleIndex = step;
     const double fc = 250.0 * std::pow (14.0, uniform (seed, 0, step, 9));
-    burbleBandPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, fc));
+    tapeBurble.setCutoffFrequency (burbleHalf, (float) std::min (0.45 * sampleRate, fc));
     burbleGain = (float) std::sqrt (1000.0 / fc);
 }

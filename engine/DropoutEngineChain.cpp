@@ -199,8 +199,6 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         }
         renderInPlace (effects[crushFx].get(), gritBuf[0].data(), gritBuf[1].data(), m);
         renderInPlace (effects[warbleFx].get(), warbleBuf[0].data(), warbleBuf[1].data(), m);
-        hlvd::FilterQuad::lowPassPair (tapeLowPass, line[0], line[1], tapeBuf[0].data(), tapeBuf[1].data(),
-                                       m);
 
         juce::FloatVectorOperations::clear (zeros.data(), chunkSize);
         render (effects[whiteFx].get(), zeros.data(), zeros.data(), whiteBuf[0].data(), whiteBuf[1].data(),
@@ -210,15 +208,16 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
 
         render (effects[garbleFx].get(), whiteBuf[0].data(), whiteBuf[1].data(), garbleBuf[0].data(),
                 garbleBuf[1].data(), m);
+        // The tape fill low-passes the line beside the garble's burble band-pass.
         for (int k = 0; k < m; ++k)
         {
             stepBurble (settings.seed, samplePos + o + k);
-            float& l = garbleBuf[0][(size_t) k];
-            float& r = garbleBuf[1][(size_t) k];
-            const auto band =
-                burbleBandPass.bandPass (hlvd::lanes (l, r, 0.0f, 0.0f)) * hlvd::splat (burbleGain);
-            l = band[0];
-            r = band[1];
+            const auto y = tapeBurble.tick (
+                hlvd::lanes (line[0][k], line[1][k], garbleBuf[0][(size_t) k], garbleBuf[1][(size_t) k]));
+            tapeBuf[0][(size_t) k] = y.lp[0];
+            tapeBuf[1][(size_t) k] = y.lp[1];
+            garbleBuf[0][(size_t) k] = y.bp[2] * burbleGain;
+            garbleBuf[1][(size_t) k] = y.bp[3] * burbleGain;
         }
         {
             float* io[4] = {whiteBuf[0].data(), whiteBuf[1].data(), garbleBuf[0].data(), garbleBuf[1].data()};
@@ -276,8 +275,8 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
     samplePos += n;
     ppq += bps * n;
 
-    for (auto* f : {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass,
-                    &burbleBandPass, &tapeLowPass})
+    for (auto* f :
+         {&lineStaticHighPass, &lineStaticLowPass, &whiteGarbleHighPass, &whiteGarbleLowPass, &tapeBurble})
         f->snapToZero();
 
     if (wet.isSmoothing() || wet.getCurrentValue() < 0.5f)

@@ -41,39 +41,30 @@ inline Lanes splat (float x) noexcept
     return Lanes{x, x, x, x};
 }
 
-/** Four state-variable TPT filters with one cutoff and resonance, run side by side. Each lane does
-    exactly the arithmetic of juce::dsp::StateVariableTPTFilter<float> (its coefficients, its tick,
-    its snap to zero), so a lane's output is the JUCE filter's to the bit; the lanes share only the
-    coefficients and the instructions. */
+/** Four state-variable TPT filters run side by side, in two halves of two lanes (0 and 1, 2 and 3)
+    that each have one cutoff and resonance. Each lane does exactly the arithmetic of
+    juce::dsp::StateVariableTPTFilter<float> (its coefficients, its tick, its snap to zero), so a
+    lane's output is the JUCE filter's to the bit; the lanes share only the instructions. */
 class FilterQuad
 {
 public:
     /** Sets the rate in Hz, clears the state and recomputes the coefficients. */
     void prepare (double newSampleRate) noexcept;
 
-    /** Hz, below half the sample rate. */
+    /** Hz, below half the sample rate: of all four lanes, or of one half (0: lanes 0 and 1, 1: lanes
+        2 and 3). */
     void setCutoffFrequency (float hz) noexcept;
-    float getCutoffFrequency() const noexcept { return cutoffFrequency; }
+    void setCutoffFrequency (int half, float hz) noexcept;
+    float getCutoffFrequency (int half = 0) const noexcept { return cutoffFrequency[half]; }
     /** Above 0; JUCE's default is 1/sqrt(2). */
     void setResonance (float newResonance) noexcept;
+    void setResonance (int half, float newResonance) noexcept;
 
     void reset() noexcept;
     /** Zeroes states that decayed to within 1e-8 of zero, as JUCE's filters do on Intel machines. */
     void snapToZero() noexcept;
 
-    /** One sample of each lane; the three responses of the same tick. */
-    Lanes highPass (Lanes x) noexcept { return tick (x).hp; }
-    Lanes bandPass (Lanes x) noexcept { return tick (x).bp; }
-    Lanes lowPass (Lanes x) noexcept { return tick (x).lp; }
-
-    /** lowPass(highPass(x)) on every lane for n samples: in[lane] to out[lane], in place allowed. */
-    static void highThenLow (FilterQuad& hp, FilterQuad& lp, const float* const* in, float* const* out,
-                             int n) noexcept;
-    /** lowPass on two lanes for n samples. */
-    static void lowPassPair (FilterQuad& f, const float* inA, const float* inB, float* outA, float* outB,
-                             int n) noexcept;
-
-private:
+    /** The three responses of one tick of each lane. */
     struct Responses
     {
         Lanes hp, bp, lp;
@@ -81,22 +72,32 @@ private:
 
     Responses tick (Lanes x) noexcept
     {
-        const Lanes vg = splat (g);
-        const Lanes yHP = splat (h) * (x - s1 * splat (g + R2) - s2);
-        const Lanes yBP = yHP * vg + s1;
-        s1 = yHP * vg + yBP;
-        const Lanes yLP = yBP * vg + s2;
-        s2 = yBP * vg + yLP;
+        const Lanes yHP = h * (x - s1 * gR2 - s2);
+        const Lanes yBP = yHP * g + s1;
+        s1 = yHP * g + yBP;
+        const Lanes yLP = yBP * g + s2;
+        s2 = yBP * g + yLP;
         return {yHP, yBP, yLP};
     }
 
-    void update() noexcept;
+    Lanes highPass (Lanes x) noexcept { return tick (x).hp; }
+    Lanes bandPass (Lanes x) noexcept { return tick (x).bp; }
+    Lanes lowPass (Lanes x) noexcept { return tick (x).lp; }
+
+    /** lowPass(highPass(x)) on every lane for n samples: in[lane] to out[lane], in place allowed. */
+    static void highThenLow (FilterQuad& hp, FilterQuad& lp, const float* const* in, float* const* out,
+                             int n) noexcept;
+
+private:
+    void update (int half) noexcept;
 
     Lanes s1{}, s2{};
-    float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    // Per lane: g, h and g + R2, each computed in float as JUCE does.
+    Lanes g{}, h{}, gR2{};
     double sampleRate = 44100.0;
-    float cutoffFrequency = 1000.0f;
-    float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+    float cutoffFrequency[2] = {1000.0f, 1000.0f};
+    float resonance[2] = {static_cast<float> (1.0 / std::sqrt (2.0)),
+                          static_cast<float> (1.0 / std::sqrt (2.0))};
 };
 
 } // namespace hlvd

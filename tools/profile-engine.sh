@@ -37,6 +37,18 @@ profile()
     callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
         sed -nE 's/^ *([0-9,]+) \([^)]*\) +[^:]*:(.*)$/\1\t\2/p' | sed -E 's/ \[\/[^]]*\]$//' | tr -d ',' |
         awk -F'\t' '$1 > m[$2] { m[$2] = $1 } END { for (f in m) printf "%d\t%s\n", m[f], f }' >"$work/functions"
+    # Self instructions, one "count<TAB>file<TAB>function" line per source file and function: code
+    # the optimiser inlined into its callers still counts to the file it came from.
+    callgrind_annotate --auto=no --threshold=100 "$out" 2>/dev/null | sed -n '/file:function/,$p' |
+        sed -nE 's/^ *([0-9,]+) \([^)]*\) +([^:]*):(.*)$/\1\t\2\t\3/p' | tr -d ',' >"$work/self"
+}
+
+# Sum of the self counts of the code from source files matching one extended regex or in functions
+# matching another: a unit's share wherever the optimiser put its code.
+selfShare()
+{
+    awk -F'\t' -v file="$1" -v fn="$2" '$2 ~ file || $3 ~ fn { s += $1 } END { printf "%d", s }' \
+        "$work/self"
 }
 
 # Sum of the inclusive counts of functions whose name matches an extended regex.
@@ -71,7 +83,7 @@ report()
         line+="$(printf ' %s %s' "$e" "$(per "$n" "$samples")")"
     done
     printf ' | effects %s:%s' "$(per "$all" "$samples")" "$line"
-    printf ' | filters %s\n' "$(per "$(share 'StateVariableTPTFilter<float>::processSample|FilterQuad::(highThenLow|lowPassPair|bandPass)')" "$samples")"
+    printf ' | filters %s\n' "$(per "$(selfShare 'engine/FilterQuad\.(h|cpp)$' 'FilterQuad::')" "$samples")"
 }
 
 report defaults

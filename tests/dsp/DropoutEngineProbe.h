@@ -47,7 +47,10 @@ struct DropoutEngineProbe
 
     static std::int64_t burbleIndex (const DropoutEngine& e) { return e.burbleIndex; }
     static float burbleGain (const DropoutEngine& e) { return e.burbleGain; }
-    static float burbleCutoff (const DropoutEngine& e) { return e.burbleBandPass.getCutoffFrequency(); }
+    static float burbleCutoff (const DropoutEngine& e)
+    {
+        return e.tapeBurble.getCutoffFrequency (DropoutEngine::burbleHalf);
+    }
     static void stepBurble (DropoutEngine& e, int seed, std::int64_t pos) { e.stepBurble (seed, pos); }
 
     /** The filtered static and the input level of the last chunk rendered. */

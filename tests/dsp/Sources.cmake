@@ -13,4 +13,5 @@ set(HLVD_DSP_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineStartRateTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropoutEngineTransportTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExactOutputTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChannelStatesTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/AllocationCounter.cpp)
