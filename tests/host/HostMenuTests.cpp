@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using hlvdhost::MouseButton;
@@ -79,7 +82,7 @@ struct NoStoredScale
 };
 } // namespace
 
-TEST (HostedMenus, TheSettingsMenuOpensAtEveryScaleAndAWindowSizeResizesTheWindowAndIsStored)
+TEST (HostedMenus, TheSettingsMenuOpensRightAfterAResizeAndAWindowSizeResizesTheWindowAndIsStored)
 {
     // The display of the host tests holds every size but 200 %, which the command's test picks.
     struct Case
@@ -113,7 +116,7 @@ TEST (HostedMenus, TheSettingsMenuOpensAtEveryScaleAndAWindowSizeResizesTheWindo
     }
 }
 
-TEST (HostedMenus, ThePresetMenusOpenAtEveryScaleAndLoadAFactoryPreset)
+TEST (HostedMenus, ThePresetMenusOpenRightAfterAResizeAndLoadAFactoryPreset)
 {
     struct Case
     {
@@ -140,7 +143,7 @@ TEST (HostedMenus, ThePresetMenusOpenAtEveryScaleAndLoadAFactoryPreset)
     }
 }
 
-TEST (HostedMenus, ALearnMenuOpensAtEveryScaleAndItsMidiLearnLetsAControllerDriveTheParameter)
+TEST (HostedMenus, ALearnMenuOpensRightAfterAResizeAndItsMidiLearnLetsAControllerDriveTheParameter)
 {
     struct Case
     {

@@ -42,8 +42,10 @@ public:
         off the display is moved back onto it. */
     void setWindowSize (int width, int height);
 
-    /** Runs the message loop until the plug-in's window has the size of this one (a plug-in resizes
-        its own window after the host's); false when it has not after `timeoutMs`. */
+    /** Runs the message loop until the X server shows this window at its size and the plug-in's
+        window whole inside it at the same size (a plug-in resizes its own window after the host's,
+        and the host's socket between them follows on its own); false when it has not after
+        `timeoutMs`. */
     bool waitForPluginToFit (int timeoutMs) const;
 
     /** The window's pixels as the X server shows them, the plug-in's window and its menus and
