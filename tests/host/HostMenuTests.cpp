@@ -84,7 +84,6 @@ struct NoStoredScale
 
 TEST (HostedMenus, TheSettingsMenuOpensRightAfterAResizeAndAWindowSizeResizesTheWindowAndIsStored)
 {
-    // The display of the host tests holds every size but 200 %, which the command's test picks.
     struct Case
     {
         double scale;
@@ -96,7 +95,8 @@ TEST (HostedMenus, TheSettingsMenuOpensRightAfterAResizeAndAWindowSizeResizesThe
         {0.75, keys ({"Down", "Down", "Down", "Return"}), 1440, 900, "1.500"},
         {1.0, keys ({"Down", "Down", "Return"}), 1200, 750, "1.250"},
         {1.25, keys ({"Return"}), 720, 450, "0.750"},
-        {1.5, keys ({"Down", "Return"}), 960, 600, "1.000"},
+        {1.5, keys ({"Down", "Down", "Down", "Down", "Return"}), 1920, 1200, "2.000"},
+        {2.0, keys ({"Down", "Return"}), 960, 600, "1.000"},
     };
 
     for (const auto& c : cases)

@@ -47,6 +47,18 @@ int distinctColours (const juce::Image& image)
     return (int) colours.size();
 }
 
+// The share of `area`'s pixels in the kit's panel colour, the ground of the menus and the notices.
+float panelShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Colour panel (0xff121214);
+    int n = 0;
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
+    return (float) n / (float) (area.getWidth() * area.getHeight());
+}
+
 // The process ids in "(pid N)" of the command's output.
 juce::Array<int> processIds (const juce::String& output)
 {
@@ -132,17 +144,6 @@ TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItSt
 
 TEST (ScreenshotCommand, ClicksAndTypesIntoTheWindowToPictureAMenuAndTheNotices)
 {
-    // The kit's panel colour: the menus' ground and the notices panel.
-    const juce::Colour panel (0xff121214);
-    const auto panelShare = [&] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int n = 0;
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
-        return (float) n / (float) (area.getWidth() * area.getHeight());
-    };
     const juce::File pictures (HLVD_PICTURE_DIR);
 
     struct Case
@@ -199,20 +200,30 @@ TEST (ScreenshotCommand, ClicksAndTypesIntoTheWindowToPictureAMenuAndTheNotices)
     }
 }
 
-TEST (ScreenshotCommand, ChoosesAWindowSizeFromTheSettingsMenuOfAWindowAtTwiceTheCanvas)
+TEST (ScreenshotCommand, PicturesTheScreenAroundTheWindowWhereAFooterKeysLearnMenuReachesPastIt)
 {
-    // The size the host tests' own display cannot hold; "100 %" is the second item of "Window size".
-    const auto png = juce::File ("~/pictures/window-size.png");
-    const auto run = runWithoutDisplay ({"screenshot",     bundlePath, "-o",       png.getFullPathName(),
-                                         "--scale",        "2",        "--around", "100",
-                                         "--click-canvas", "890,20",   "--key",    "Down",
-                                         "--key",          "Right",    "--key",    "Down",
-                                         "--key",          "Return",   "--settle", "0.3"});
-    ASSERT_EQ (run.exitCode, 0) << run.output;
+    // The engage key's MIDI-learn menu opens at the pointer and hangs below the window.
+    const juce::File pictures (HLVD_PICTURE_DIR);
+    const auto learn = pictures.getChildFile ("host-window-engage-learn-menu.png");
+    const auto plain = pictures.getChildFile ("host-window-around.png");
+    const juce::StringArray common{"screenshot", bundlePath, "--scale",  "1",
+                                   "--around",   "150",      "--settle", "0.5"};
 
-    const auto image = juce::ImageFileFormat::loadFrom (png);
-    EXPECT_EQ (image.getWidth(), 960 + 2 * 100) << run.output;
-    EXPECT_EQ (image.getHeight(), 600 + 2 * 100) << run.output;
+    auto args = common;
+    args.addArray ({"-o", learn.getFullPathName(), "--right-click-canvas", "912,572"});
+    const auto run = runWithoutDisplay (args);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    args = common;
+    args.addArray ({"-o", plain.getFullPathName()});
+    ASSERT_EQ (runWithoutDisplay (args).exitCode, 0);
+
+    const auto menu = juce::ImageFileFormat::loadFrom (learn);
+    EXPECT_EQ (menu.getWidth(), 960 + 2 * 150) << run.output;
+    EXPECT_EQ (menu.getHeight(), 600 + 2 * 150) << run.output;
+    // Below the window's bottom edge, at 150 + 600.
+    const juce::Rectangle<int> belowTheWindow (1075, 775, 100, 10);
+    EXPECT_GT (panelShare (menu, belowTheWindow), 0.9f);
+    EXPECT_LT (panelShare (juce::ImageFileFormat::loadFrom (plain), belowTheWindow), 0.1f);
 }
 
 TEST (ScreenshotCommand, RefusesBadArgumentsWithTheUsageAndExitStatus2)
