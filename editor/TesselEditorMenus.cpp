@@ -188,12 +188,16 @@ juce::PopupMenu TesselEditor::buildSettingsMenu()
                                      {"200 %", 300, 2.0f}};
 
     const auto display = environment.display (*this);
+    // A host that draws plug-in windows larger (its own content scale, a transform on the editor)
+    // makes every size take that much more of the display.
+    const auto drawn = juce::Component::getApproximateScaleFactorForComponent (this);
     juce::PopupMenu window;
     for (const auto& size : sizes)
     {
         // Room for the window and a title bar of 48.
-        const auto fits = !display || ((float) display->userArea.getWidth() >= 960.0f * size.scale &&
-                                       (float) display->userArea.getHeight() >= 600.0f * size.scale + 48.0f);
+        const auto fits =
+            !display || ((float) display->userArea.getWidth() >= 960.0f * size.scale * drawn &&
+                         (float) display->userArea.getHeight() >= 600.0f * size.scale * drawn + 48.0f);
         const auto ticked = std::abs ((float) getWidth() / 960.0f - size.scale) < 0.01f;
         window.addItem (size.id, size.text, fits, ticked);
     }

@@ -207,6 +207,7 @@ TEST_F (EditorMenus, TheSettingsMenuOffersTheSizesThatFitTheDisplay)
         std::optional<juce::Displays::Display> display;
         int width;
         juce::StringArray sizes;
+        float hostScale = 1.0f; // a host's content scale, which the format wrapper hands the editor
     } cases[] = {
         {"a large display",
          display (1920, 1248),
@@ -229,14 +230,27 @@ TEST_F (EditorMenus, TheSettingsMenuOffersTheSizesThatFitTheDisplay)
          std::nullopt,
          1440,
          {"175 75 %", "200 100 %", "225 125 %", "250 150 % (ticked)", "300 200 %"}},
+        // 200 % would be drawn 2880 wide, and the settings key with it off the display.
+        {"a host drawing the window at 150 %",
+         display (2560, 1600),
+         960,
+         {"175 75 %", "200 100 % (ticked)", "225 125 %", "250 150 %", "300 200 % (off)"},
+         1.5f},
+        {"a host drawing the window at 125 %",
+         display (1920, 1080),
+         960,
+         {"175 75 %", "200 100 % (ticked)", "225 125 %", "250 150 % (off)", "300 200 % (off)"},
+         1.25f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         screen = c.display;
         editor->setSize (c.width, c.width * 5 / 8);
+        editor->setScaleFactor (c.hostScale);
         EXPECT_EQ (describe (submenu (editor->buildSettingsMenu(), "Window size")), c.sizes);
     }
+    editor->setScaleFactor (1.0f);
 
     learnController (processor, 20, "seed");
     EXPECT_EQ (describe (editor->buildSettingsMenu())[4], "2 Clear all MIDI mappings");

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <unordered_set>
 
 namespace
@@ -44,6 +45,18 @@ int distinctColours (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
             colours.insert (bitmap.getPixelColour (x, y).getARGB());
     return (int) colours.size();
+}
+
+// The share of `area`'s pixels in the kit's panel colour, the ground of the menus and the notices.
+float panelShare (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Colour panel (0xff121214);
+    int n = 0;
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
+    return (float) n / (float) (area.getWidth() * area.getHeight());
 }
 
 // The process ids in "(pid N)" of the command's output.
@@ -131,57 +144,86 @@ TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItSt
 
 TEST (ScreenshotCommand, ClicksAndTypesIntoTheWindowToPictureAMenuAndTheNotices)
 {
-    // The kit's panel colour: the menus' ground and the notices panel.
-    const juce::Colour panel (0xff121214);
-    const auto panelShare = [&] (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int n = 0;
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
-        return (float) n / (float) (area.getWidth() * area.getHeight());
-    };
     const juce::File pictures (HLVD_PICTURE_DIR);
 
     struct Case
     {
         const char* picture;
+        const char* scale;
+        int width;
         juce::StringArray actions;
-        juce::Rectangle<int> panelArea; // in window pixels at scale 1
+        juce::Rectangle<int> panelArea; // in window pixels at that scale
     } cases[] = {
         // The menu key; the full preset menu opens below it.
-        {"host-window-preset-menu.png", {"--click-canvas", "304,20"}, {300, 300, 170, 100}},
+        {"host-window-preset-menu.png", "1", 960, {"--click-canvas", "304,20"}, {300, 300, 170, 100}},
         // The settings key, then past "Window size" and the disabled MIDI items to the notices.
         {"host-window-notices.png",
+         "1",
+         960,
          {"--click-canvas", "890,20", "--key", "Down", "--key", "Down", "--key", "Return"},
          {600, 24, 230, 14}},
+        // The settings key beyond the first 960 x 600 of a window the host has just made larger.
+        {"host-window-settings-menu-1.25.png",
+         "1.25",
+         1200,
+         {"--click-canvas", "890,20"},
+         {1100, 150, 95, 20}},
     };
+    std::map<juce::String, juce::Image> plainAt;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.picture);
         const auto png = pictures.getChildFile (c.picture);
         png.deleteFile();
         juce::StringArray args{"screenshot", bundlePath, "-o",       png.getFullPathName(),
-                               "--scale",    "1",        "--settle", "0.5"};
+                               "--scale",    c.scale,    "--settle", "0.5"};
         args.addArray (c.actions);
         const auto run = runWithoutDisplay (args);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto image = juce::ImageFileFormat::loadFrom (png);
-        ASSERT_EQ (image.getWidth(), 960) << run.output;
+        ASSERT_EQ (image.getWidth(), c.width) << run.output;
         EXPECT_GT (panelShare (image, c.panelArea), 0.9f);
-    }
 
-    // Without the actions that part of the window is the scene.
-    const auto plain = pictures.getChildFile ("host-window-plain.png");
-    ASSERT_EQ (runWithoutDisplay ({"screenshot", bundlePath, "-o", plain.getFullPathName(), "--scale", "1",
-                                   "--settle", "0.5"})
-                   .exitCode,
-               0);
-    const auto image = juce::ImageFileFormat::loadFrom (plain);
-    for (const auto& c : cases)
-        EXPECT_LT (panelShare (image, c.panelArea), 0.1f) << c.picture;
+        // Without the actions that part of the window is the scene.
+        auto& plain = plainAt[c.scale];
+        if (!plain.isValid())
+        {
+            const auto file = pictures.getChildFile ("host-window-plain-" + juce::String (c.scale) + ".png");
+            ASSERT_EQ (runWithoutDisplay ({"screenshot", bundlePath, "-o", file.getFullPathName(), "--scale",
+                                           c.scale, "--settle", "0.5"})
+                           .exitCode,
+                       0);
+            plain = juce::ImageFileFormat::loadFrom (file);
+        }
+        EXPECT_LT (panelShare (plain, c.panelArea), 0.1f);
+    }
+}
+
+TEST (ScreenshotCommand, PicturesTheScreenAroundTheWindowWhereAFooterKeysLearnMenuReachesPastIt)
+{
+    // The engage key's MIDI-learn menu opens at the pointer and hangs below the window.
+    const juce::File pictures (HLVD_PICTURE_DIR);
+    const auto learn = pictures.getChildFile ("host-window-engage-learn-menu.png");
+    const auto plain = pictures.getChildFile ("host-window-around.png");
+    const juce::StringArray common{"screenshot", bundlePath, "--scale",  "1",
+                                   "--around",   "150",      "--settle", "0.5"};
+
+    auto args = common;
+    args.addArray ({"-o", learn.getFullPathName(), "--right-click-canvas", "912,572"});
+    const auto run = runWithoutDisplay (args);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    args = common;
+    args.addArray ({"-o", plain.getFullPathName()});
+    ASSERT_EQ (runWithoutDisplay (args).exitCode, 0);
+
+    const auto menu = juce::ImageFileFormat::loadFrom (learn);
+    EXPECT_EQ (menu.getWidth(), 960 + 2 * 150) << run.output;
+    EXPECT_EQ (menu.getHeight(), 600 + 2 * 150) << run.output;
+    // Below the window's bottom edge, at 150 + 600.
+    const juce::Rectangle<int> belowTheWindow (1075, 775, 100, 10);
+    EXPECT_GT (panelShare (menu, belowTheWindow), 0.9f);
+    EXPECT_LT (panelShare (juce::ImageFileFormat::loadFrom (plain), belowTheWindow), 0.1f);
 }
 
 TEST (ScreenshotCommand, RefusesBadArgumentsWithTheUsageAndExitStatus2)
@@ -213,13 +255,16 @@ TEST (CommandLine, ReadsAScreenshotRequest)
     // Clicks and keys run in the order given.
     const auto acting = hlvdhost::parseCommandLine (
         juce::StringArray{"screenshot", "fx.vst3", "-o", "w.png", "--click-canvas", "890.5,20", "--key",
-                          "Down", "--click", "12,700", "--key", "ctrl+shift+z"});
+                          "Down", "--click", "12,700", "--key", "ctrl+shift+z", "--right-click-canvas",
+                          "168,304", "--right-click", "3,4", "--around", "40"});
     ASSERT_TRUE (acting.ok) << acting.error;
     juce::StringArray actions;
     for (const auto& a : acting.screenshot.actions)
         actions.add (a.description);
     EXPECT_EQ (actions, juce::StringArray ({"click at canvas 890.5, 20", "key Down", "click at 12, 700",
-                                            "key ctrl+shift+z"}));
+                                            "key ctrl+shift+z", "right-click at canvas 168, 304",
+                                            "right-click at 3, 4"}));
+    EXPECT_EQ (acting.screenshot.around, 40);
 
     struct Case
     {
@@ -271,6 +316,12 @@ TEST (CommandLine, RefusesBadScreenshotArgumentsWithAReason)
         {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "12"}, "--click takes X,Y"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "12,-1"}, "--click takes X,Y"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "--click", "1.5,2"}, "whole window pixels"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--right-click", "1.5,2"}, "--right-click takes whole"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--right-click-canvas", "20"},
+         "--right-click-canvas takes X,Y"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--around", "-1"}, "--around"},
+        {{"screenshot", "fx.vst3", "-o", "w.png", "--around", "1001"}, "--around"},
+        {{"render", "fx.vst3", "-o", "w.wav", "--around", "10"}, "not an option of render"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "--click-canvas", "961,20"}, "--click-canvas takes X,Y"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "--key", "NoSuchKey"}, "--key takes an X key name"},
         {{"screenshot", "fx.vst3", "-o", "w.png", "--key", "hyper+z"}, "--key takes an X key name"},

@@ -49,9 +49,12 @@ constexpr Option options[] = {
     {"--size", nullptr, true, scopeScreenshot},
     {"--scale", nullptr, true, scopeScreenshot},
     {"--settle", nullptr, true, scopeScreenshot},
+    {"--around", nullptr, true, scopeScreenshot},
     {"--audio", nullptr, false, scopeScreenshot},
     {"--click", nullptr, true, scopeScreenshot},
     {"--click-canvas", nullptr, true, scopeScreenshot},
+    {"--right-click", nullptr, true, scopeScreenshot},
+    {"--right-click-canvas", nullptr, true, scopeScreenshot},
     {"--key", nullptr, true, scopeScreenshot},
 };
 
@@ -264,17 +267,18 @@ struct Parser
             return true;
         }
 
-        const auto canvas = name == "--click-canvas";
+        const auto canvas = name.endsWith ("-canvas");
+        const auto button = name.startsWith ("--right-") ? MouseButton::right : MouseButton::left;
         const auto at = canvas ? point (name, value, canvasWidth, canvasHeight)
                                : point (name, value, largestWindowSide, largestWindowSide);
         if (!at)
             return false;
         if (canvas)
-            actions.push_back (clickAtCanvas (at->toFloat()));
+            actions.push_back (clickAtCanvas (at->toFloat(), button));
         else if (at->x != std::floor (at->x) || at->y != std::floor (at->y))
-            return fail ("--click takes whole window pixels, not \"" + value + "\"");
+            return fail (name + " takes whole window pixels, not \"" + value + "\"");
         else
-            actions.push_back (clickAt (at->roundToInt()));
+            actions.push_back (clickAt (at->roundToInt(), button));
         return true;
     }
 
@@ -308,9 +312,12 @@ struct Parser
         }
         if (name == "--settle")
             return number (name, value, 0.0, 60.0, out.screenshot.settleSeconds);
+        if (name == "--around")
+            return integer (name, value, 0, 1000, out.screenshot.around);
         if (name == "--audio")
             return out.screenshot.playAudio = true;
-        if (name == "--click" || name == "--click-canvas" || name == "--key")
+        if (name == "--click" || name == "--click-canvas" || name == "--right-click" ||
+            name == "--right-click-canvas" || name == "--key")
             return action (name, value);
 
         if (name == "--rate")
@@ -499,10 +506,14 @@ Screenshot only:
                            real-time pace all along, so meters and animation move; with it
                            --bpm, --stopped, --playing, --start and --note as for render
   --state FILE             restore a state written by state --save before the settings
-  --click X,Y              click at a point of the window in its pixels (those of the picture),
-                           through the X server, before the capture; repeatable
+  --around N               picture N pixels of the screen on each side of the window too, where
+                           menus reach past it (default 0); the window then starts at N,N
+  --click X,Y              click at a point of the window in its pixels (those of the picture
+                           without --around), through the X server, before the capture; repeatable
   --click-canvas X,Y       the same at a point of the plug-in's 960 x 600 canvas, which its
                            window shows scaled to its width
+  --right-click X,Y, --right-click-canvas X,Y
+                           the same with the right button
   --key KEYS               type a key into the window with the keyboard focus: an X key name
                            (Down, Return, Escape, z, F1), after ctrl+, shift+ or alt+ as in
                            ctrl+z; repeatable. Clicks and keys run in the order given, each

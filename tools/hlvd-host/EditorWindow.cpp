@@ -109,7 +109,9 @@ std::optional<juce::Rectangle<int>> EditorWindow::getScreenArea() const
 
 std::optional<juce::Rectangle<int>> EditorWindow::getPluginViewBounds() const
 {
-    return x.findEmbeddedWindow (nativeWindow());
+    if (const auto embedded = x.findEmbeddedWindow (nativeWindow()))
+        return embedded->bounds;
+    return std::nullopt;
 }
 
 void EditorWindow::setWindowSize (int width, int height)
@@ -128,23 +130,29 @@ void EditorWindow::setWindowSize (int width, int height)
 
 bool EditorWindow::waitForPluginToFit (int timeoutMs) const
 {
+    // Three windows take a new size on their own: the host's window (through the window manager),
+    // the host's socket in it and the plug-in's window in that. Until all have, the server shows
+    // the old picture in parts, clips the plug-in's window and gives clicks beyond it to the host.
     return dispatchUntil (
         [this]
         {
-            const auto view = getPluginViewBounds();
+            const auto embedded = x.findEmbeddedWindow (nativeWindow());
             const auto area = getScreenArea();
-            return view && area && view->getWidth() == area->getWidth() &&
-                   view->getHeight() == area->getHeight();
+            return embedded && area && area->getWidth() == frame->getWidth() &&
+                   area->getHeight() == frame->getHeight() &&
+                   embedded->bounds.getWidth() == area->getWidth() &&
+                   embedded->bounds.getHeight() == area->getHeight() &&
+                   embedded->shown == area->withZeroOrigin();
         },
         timeoutMs);
 }
 
-juce::Image EditorWindow::capture (juce::String& error) const
+juce::Image EditorWindow::capture (juce::String& error, int around) const
 {
-    return x.capture (nativeWindow(), error);
+    return x.capture (nativeWindow(), error, around);
 }
 
-juce::Result EditorWindow::clickAt (juce::Point<int> windowPoint) const
+juce::Result EditorWindow::clickAt (juce::Point<int> windowPoint, MouseButton button) const
 {
     const auto area = getScreenArea();
     if (!area)
@@ -154,7 +162,7 @@ juce::Result EditorWindow::clickAt (juce::Point<int> windowPoint) const
                                    " x " + juce::String (area->getHeight()) + ")");
     if (!x.canSendInput())
         return juce::Result::fail ("the X server takes no made-up input (no XTest extension)");
-    if (!x.click (area->getPosition() + windowPoint))
+    if (!x.click (area->getPosition() + windowPoint, button))
         return juce::Result::fail ("the X server refused the click");
     return juce::Result::ok();
 }

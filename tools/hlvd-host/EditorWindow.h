@@ -42,18 +42,21 @@ public:
         off the display is moved back onto it. */
     void setWindowSize (int width, int height);
 
-    /** Runs the message loop until the plug-in's window has the size of this one (a plug-in resizes
-        its own window after the host's); false when it has not after `timeoutMs`. */
+    /** Runs the message loop until the X server shows this window at its size and the plug-in's
+        window whole inside it at the same size (a plug-in resizes its own window after the host's,
+        and the host's socket between them follows on its own); false when it has not after
+        `timeoutMs`. */
     bool waitForPluginToFit (int timeoutMs) const;
 
     /** The window's pixels as the X server shows them, the plug-in's window and its menus and
-        alerts over it included; an invalid image with `error` set when the window is not wholly on
-        the screen. */
-    juce::Image capture (juce::String& error) const;
+        alerts over it included, with `around` pixels of the screen on each side, where menus reach
+        past the window; an invalid image with `error` set when that area is not wholly on the
+        screen. */
+    juce::Image capture (juce::String& error, int around = 0) const;
 
-    /** Clicks at a point of the window, in its pixels (those of the captured picture), through
-        the X server as a user's click comes. */
-    juce::Result clickAt (juce::Point<int> windowPoint) const;
+    /** Clicks `button` at a point of the window, in its pixels (those of the captured picture),
+        through the X server as a user's click comes. */
+    juce::Result clickAt (juce::Point<int> windowPoint, MouseButton button = MouseButton::left) const;
 
     /** Types a key (XDisplay::isKeyName) into the window with the keyboard focus, through the X
         server as a user's typing comes. */

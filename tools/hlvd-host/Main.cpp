@@ -277,11 +277,15 @@ int runScreenshot (const hlvdhost::Invocation& invocation)
     std::unique_ptr<hlvdhost::VirtualDisplay> display;
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
-        // Room for the largest window the plug-in allows and the size asked for.
+        // Room for the largest window the plug-in allows and the size asked for. The window opens
+        // centred at the plug-in's own size and grows to the right and down from there, so the
+        // screen pictured around it needs about twice the room.
+        const auto& shot = invocation.screenshot;
+        const auto side = [&] (int least, int window)
+        { return juce::jmax (least, window + 64, shot.around > 0 ? 2 * (window + shot.around) + 64 : 0); };
         juce::String error;
-        display = hlvdhost::VirtualDisplay::start (juce::jmax (2560, invocation.screenshot.windowWidth + 64),
-                                                   juce::jmax (1600, invocation.screenshot.windowHeight + 64),
-                                                   error);
+        display = hlvdhost::VirtualDisplay::start (side (2560, shot.windowWidth),
+                                                   side (1600, shot.windowHeight), error);
         if (display == nullptr)
             return failure (error);
         std::cout << "started Xvfb on " << display->getName() << " (pid "

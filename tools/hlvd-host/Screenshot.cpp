@@ -19,24 +19,30 @@ int milliseconds (double seconds)
 {
     return (int) std::lround (seconds * 1000.0);
 }
+
+juce::String clickName (MouseButton button)
+{
+    return button == MouseButton::right ? "right-click" : "click";
+}
 } // namespace
 
-WindowAction clickAt (juce::Point<int> windowPoint)
+WindowAction clickAt (juce::Point<int> windowPoint, MouseButton button)
 {
-    return {"click at " + juce::String (windowPoint.x) + ", " + juce::String (windowPoint.y),
-            [windowPoint] (EditorWindow& window) { return window.clickAt (windowPoint); }};
+    return {clickName (button) + " at " + juce::String (windowPoint.x) + ", " + juce::String (windowPoint.y),
+            [windowPoint, button] (EditorWindow& window) { return window.clickAt (windowPoint, button); }};
 }
 
-WindowAction clickAtCanvas (juce::Point<float> canvasPoint)
+WindowAction clickAtCanvas (juce::Point<float> canvasPoint, MouseButton button)
 {
-    return {"click at canvas " + juce::String (canvasPoint.x) + ", " + juce::String (canvasPoint.y),
-            [canvasPoint] (EditorWindow& window)
+    return {clickName (button) + " at canvas " + juce::String (canvasPoint.x) + ", " +
+                juce::String (canvasPoint.y),
+            [canvasPoint, button] (EditorWindow& window)
             {
                 const auto view = window.getPluginViewBounds();
                 if (!view)
                     return juce::Result::fail ("the plug-in shows no window");
                 const auto scale = (float) view->getWidth() / (float) canvasWidth;
-                return window.clickAt (view->getPosition() + (canvasPoint * scale).roundToInt());
+                return window.clickAt (view->getPosition() + (canvasPoint * scale).roundToInt(), button);
             }};
 }
 
@@ -83,10 +89,19 @@ ScreenshotResult takeScreenshot (juce::AudioPluginInstance& plugin, const Screen
             return result;
         }
         EditorWindow::dispatchFor (actionSettleMs);
+        // A menu's window size, for one: later clicks must land in the plug-in's window.
+        window->waitForPluginToFit (fitTimeoutMs);
     }
 
     EditorWindow::dispatchFor (milliseconds (options.settleSeconds));
-    result.image = window->capture (result.message);
+    // A resize that the last action set off late (a window size from a menu) is waited for, and
+    // given time to draw.
+    if (!window->waitForPluginToFit (0))
+    {
+        window->waitForPluginToFit (fitTimeoutMs);
+        EditorWindow::dispatchFor (actionSettleMs);
+    }
+    result.image = window->capture (result.message, options.around);
 
     // A host closes the window while the audio goes on, then stops the audio.
     window.reset();

@@ -12,7 +12,8 @@ namespace hlvdhost
 {
 /** Something done to the open window before it is captured (a click at a point, a key press, to
     picture a menu or an overlay). Actions run in order on the message thread, each followed by a
-    short settle; a failed one stops the screenshot with its message. */
+    short settle and, when it resized the window, by the wait for the host's window and the
+    plug-in's to fit again; a failed one stops the screenshot with its message. */
 struct WindowAction
 {
     juce::String description; ///< what the harness prints, such as "click at 300, 20"
@@ -23,12 +24,12 @@ struct WindowAction
 inline constexpr int canvasWidth = 960;
 inline constexpr int canvasHeight = 600;
 
-/** A click at a point of the window, in window pixels (those of the picture). */
-WindowAction clickAt (juce::Point<int> windowPoint);
+/** A click of `button` at a point of the window, in window pixels (those of the picture). */
+WindowAction clickAt (juce::Point<int> windowPoint, MouseButton button = MouseButton::left);
 
-/** A click at a point of the plug-in's canvas, in canvas units: the plug-in's own window inside
-    the host's shows the canvas scaled to its width. */
-WindowAction clickAtCanvas (juce::Point<float> canvasPoint);
+/** A click of `button` at a point of the plug-in's canvas, in canvas units: the plug-in's own
+    window inside the host's shows the canvas scaled to its width. */
+WindowAction clickAtCanvas (juce::Point<float> canvasPoint, MouseButton button = MouseButton::left);
 
 /** A key typed into the window with the keyboard focus (XDisplay::isKeyName). */
 WindowAction typeKey (const juce::String& keys);
@@ -39,6 +40,7 @@ struct ScreenshotOptions
     int windowWidth = 0; ///< with windowHeight, the window size the host asks for; 0: the editor's own
     int windowHeight = 0;
     double settleSeconds = 2.0; ///< after the size and the actions, before the capture
+    int around = 0;             ///< screen pixels pictured on each side of the window, for menus past it
     bool playAudio = false;     ///< play the demo signal through the plug-in all along
     RenderOptions audio;        ///< rate, block size, tempo, transport and held notes of that playback
     std::vector<WindowAction> actions;
@@ -49,8 +51,8 @@ struct ScreenshotResult
 {
     bool ok = false;
     juce::String message;
-    juce::Image image;       ///< the window as the X server showed it
-    int blocksPlayed = 0;    ///< with playAudio
+    juce::Image image;    ///< the window as the X server showed it, `around` pixels of the screen around it
+    int blocksPlayed = 0; ///< with playAudio
     float outputPeak = 0.0f; ///< with playAudio: the largest output magnitude; infinity if not finite
 };
 

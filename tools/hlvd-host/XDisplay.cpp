@@ -214,15 +214,21 @@ std::optional<juce::Rectangle<int>> XDisplay::getScreenArea (unsigned long windo
     return juce::Rectangle<int> (x, y, attributes->width, attributes->height);
 }
 
-std::optional<juce::Rectangle<int>> XDisplay::findEmbeddedWindow (unsigned long window) const
+std::optional<XDisplay::EmbeddedWindow> XDisplay::findEmbeddedWindow (unsigned long window) const
 {
     if (display == nullptr)
         return std::nullopt;
 
-    std::optional<juce::Rectangle<int>> largest;
+    std::optional<EmbeddedWindow> largest;
 
     for (const auto socket : childrenOf (display, window))
     {
+        const auto socketAttributes = attributesOf (display, socket);
+        if (!socketAttributes)
+            continue;
+        const juce::Rectangle<int> socketArea (socketAttributes->x, socketAttributes->y,
+                                               socketAttributes->width, socketAttributes->height);
+
         for (const auto embedded : childrenOf (display, socket))
         {
             const auto attributes = attributesOf (display, embedded);
@@ -231,14 +237,16 @@ std::optional<juce::Rectangle<int>> XDisplay::findEmbeddedWindow (unsigned long 
 
             const juce::Rectangle<int> area (attributes->x, attributes->y, attributes->width,
                                              attributes->height);
-            if (!largest || area.getWidth() * area.getHeight() > largest->getWidth() * largest->getHeight())
-                largest = area;
+            if (!largest ||
+                area.getWidth() * area.getHeight() > largest->bounds.getWidth() * largest->bounds.getHeight())
+                largest =
+                    EmbeddedWindow{area, (area + socketArea.getPosition()).getIntersection (socketArea)};
         }
     }
     return largest;
 }
 
-juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
+juce::Image XDisplay::capture (unsigned long window, juce::String& error, int around) const
 {
     error.clear();
 
@@ -249,9 +257,9 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
     }
 
     const auto attributes = attributesOf (display, window);
-    const auto area = getScreenArea (window);
+    const auto windowArea = getScreenArea (window);
 
-    if (!attributes || !area)
+    if (!attributes || !windowArea)
     {
         error = "the window does not exist";
         return {};
@@ -262,10 +270,13 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
         return {};
     }
     // The server keeps no pixels for parts of a window off the screen, and refuses to read them.
-    if (!getScreenBounds().contains (*area))
+    const auto area = windowArea->expanded (around);
+    if (!getScreenBounds().contains (area))
     {
-        error = "the window (" + area->toString() + ") does not lie wholly on the screen (" +
-                getScreenBounds().toString() + ")";
+        error = (around > 0 ? "the window with " + juce::String (around) + " pixels around it ("
+                            : "the window (") +
+                area.toString() + ") does not lie wholly on the screen (" + getScreenBounds().toString() +
+                ")";
         return {};
     }
 
@@ -273,8 +284,8 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
     // holds where a window of another depth covers it, such as a plug-in's menu with an alpha channel.
     ErrorTrap trap (display);
     const std::unique_ptr<XImage, ImageDeleter> pixels (
-        XGetImage (display, DefaultRootWindow (display), area->getX(), area->getY(),
-                   (unsigned int) area->getWidth(), (unsigned int) area->getHeight(), AllPlanes, ZPixmap));
+        XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                   (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap));
 
     if (pixels == nullptr || !trap.succeeded())
     {
@@ -282,12 +293,12 @@ juce::Image XDisplay::capture (unsigned long window, juce::String& error) const
         return {};
     }
 
-    juce::Image image (juce::Image::RGB, area->getWidth(), area->getHeight(), false);
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < area->getHeight(); ++y)
+    for (int y = 0; y < area.getHeight(); ++y)
     {
-        for (int x = 0; x < area->getWidth(); ++x)
+        for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (pixels.get(), x, y);
             bitmap.setPixelColour (x, y,
@@ -305,15 +316,16 @@ bool XDisplay::canSendInput() const
     return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
 }
 
-bool XDisplay::click (juce::Point<int> screenPoint) const
+bool XDisplay::click (juce::Point<int> screenPoint, MouseButton button) const
 {
     if (!canSendInput() || !getScreenBounds().contains (screenPoint))
         return false;
 
+    const auto x11Button = button == MouseButton::right ? Button3 : Button1;
     ErrorTrap trap (display);
     XTestFakeMotionEvent (display, -1, screenPoint.x, screenPoint.y, CurrentTime);
-    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    XTestFakeButtonEvent (display, x11Button, True, CurrentTime);
+    XTestFakeButtonEvent (display, x11Button, False, CurrentTime);
     return trap.succeeded();
 }
 

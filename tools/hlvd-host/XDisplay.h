@@ -9,6 +9,13 @@ struct _XDisplay;
 
 namespace hlvdhost
 {
+/** The mouse button of a click. */
+enum class MouseButton
+{
+    left,
+    right
+};
+
 /** The harness's own connection to the X server that JUCE's windows live on, for what JUCE does not
     offer a host: reading a window's pixels as the server shows them (child windows of a plug-in's
     own JUCE copy included), its real geometry and its type for the window manager. Windows are
@@ -42,21 +49,33 @@ public:
     /** The window's position on the screen and its size, as the server has them. */
     std::optional<juce::Rectangle<int>> getScreenArea (unsigned long window) const;
 
+    /** A window that a plug-in embeds into a host's XEmbed socket. */
+    struct EmbeddedWindow
+    {
+        /** Its position in the socket and its size. */
+        juce::Rectangle<int> bounds;
+        /** The part of it inside the socket, in the coordinates of the host's window: the server
+            shows only that part, and sends the pointer's events there only (elsewhere they go to
+            the host's window). */
+        juce::Rectangle<int> shown;
+    };
+
     /** The largest mapped window two levels below `window`: the window a plug-in embeds into the
         host's XEmbed socket. */
-    std::optional<juce::Rectangle<int>> findEmbeddedWindow (unsigned long window) const;
+    std::optional<EmbeddedWindow> findEmbeddedWindow (unsigned long window) const;
 
-    /** The screen's pixels over a mapped `window` that lies wholly on the screen, as the server
-        shows them: the window with every mapped child window in it and whatever lies above it,
-        such as the menus and alerts of a plug-in; on failure an invalid image and `error` set. */
-    juce::Image capture (unsigned long window, juce::String& error) const;
+    /** The screen's pixels over a mapped `window` and `around` pixels of the screen on each of its
+        sides, an area that must lie wholly on the screen, as the server shows them: the window
+        with every mapped child window in it and whatever lies above it, such as the menus and
+        alerts of a plug-in; on failure an invalid image and `error` set. */
+    juce::Image capture (unsigned long window, juce::String& error, int around = 0) const;
 
     /** Whether the server takes made-up input (the XTest extension), as click and typeKey need. */
     bool canSendInput() const;
 
-    /** Moves the pointer to a point of the screen and clicks the left button there, as a user
-        does: the event goes to whichever window the server finds at that point. */
-    bool click (juce::Point<int> screenPoint) const;
+    /** Moves the pointer to a point of the screen and clicks `button` there, as a user does: the
+        event goes to whichever window the server finds at that point. */
+    bool click (juce::Point<int> screenPoint, MouseButton button = MouseButton::left) const;
 
     /** Presses and releases a key, with modifiers held around it, as a user types: the event goes
         to the window with the keyboard focus. `keys` as for isKeyName. False when it is not one. */
