@@ -6,6 +6,9 @@ namespace
 {
 constexpr int openTimeoutMs = 5000;
 constexpr int dispatchSliceMs = 10;
+// Ten quiet slices (100 ms) count as the plug-in's window having settled before it is closed.
+constexpr int steadySlicesBeforeClosing = 10;
+constexpr int closeTimeoutMs = 2000;
 } // namespace
 
 // The window's content: it gives the editor its own size and takes the size the editor settles on,
@@ -90,6 +93,23 @@ std::unique_ptr<EditorWindow> EditorWindow::open (juce::AudioPluginInstance& plu
 
 EditorWindow::~EditorWindow()
 {
+    // JUCE 7.0.5's XEmbedComponent answers each ConfigureNotify of the plug-in's window with an
+    // asynchronous call that holds its raw `this`: one still queued when the window goes runs on a
+    // deleted object. So the window is closed only once the plug-in's window has stopped changing
+    // and every call it caused has run.
+    auto last = getPluginViewBounds();
+    int steadySlices = 0;
+    dispatchUntil (
+        [&]
+        {
+            const auto now = getPluginViewBounds();
+            steadySlices = now == last ? steadySlices + 1 : 0;
+            last = now;
+            return steadySlices >= steadySlicesBeforeClosing;
+        },
+        closeTimeoutMs);
+    dispatchFor (dispatchSliceMs);
+
     editor.reset();
     frame.reset();
     // Let both JUCE copies handle the windows' destruction before anything else happens.
