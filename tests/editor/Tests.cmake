@@ -18,8 +18,13 @@ hlvd_add_test_executable(editor_tests editor
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorActionsTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorMenusTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorChoosersTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/ForgivingXErrors.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
 target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources hlvd_notices)
+# Its windows share a display with other test processes.
+pkg_check_modules(HLVD_TEST_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(editor_tests PRIVATE PkgConfig::HLVD_TEST_X11)
+target_compile_definitions(editor_tests PRIVATE HLVD_TESTS_OPEN_WINDOWS=1)
 target_include_directories(editor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(editor_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures"
     HLVD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,5 +1,6 @@
 #include "tools/hlvd-host/TemporaryHome.h"
 #include "tools/hlvd-host/VirtualDisplay.h"
+#include "tools/hlvd-host/XDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -35,6 +36,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    hlvdhost::XDisplay::forgiveErrors();
     int status = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -1,4 +1,7 @@
 #include "support/TemporaryHome.h"
+#if HLVD_TESTS_OPEN_WINDOWS
+    #include "support/ForgivingXErrors.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -8,6 +11,9 @@
 int main (int argc, char** argv)
 {
     const juce::File home (hlvdtest::useTemporaryHome());
+#if HLVD_TESTS_OPEN_WINDOWS
+    hlvdtest::forgiveXErrors();
+#endif
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -301,6 +301,8 @@ int runScreenshot (const hlvdhost::Invocation& invocation)
 
 int main (int argc, char* argv[])
 {
+    hlvdhost::XDisplay::forgiveErrors();
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

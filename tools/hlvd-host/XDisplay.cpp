@@ -22,6 +22,11 @@ int recordError (Display*, XErrorEvent* event)
     return 0;
 }
 
+int ignoreError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Xlib reports a failed request through one process-wide handler; this one records the error
 // of the requests made while it lives and gives the previous handler back.
 class ErrorTrap
@@ -350,6 +355,11 @@ bool XDisplay::typeKey (const juce::String& keys) const
     for (auto code = codes.rbegin(); code != codes.rend(); ++code)
         XTestFakeKeyEvent (display, *code, False, CurrentTime);
     return trap.succeeded();
+}
+
+void XDisplay::forgiveErrors()
+{
+    XSetErrorHandler (ignoreError);
 }
 
 bool XDisplay::isKeyName (const juce::String& keys)

@@ -86,6 +86,12 @@ public:
         connection. */
     static bool isKeyName (const juce::String& keys);
 
+    /** Makes a failed X request a no-op for the whole process instead of its end. JUCE installs
+        such a handler only in applications of its own; in a host without one, Xlib ends the
+        process when a request names a window that another client (a window manager dropping a
+        frame, say) has just destroyed. */
+    static void forgiveErrors();
+
 private:
     _XDisplay* display = nullptr;
 };
