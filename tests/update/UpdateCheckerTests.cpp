@@ -232,6 +232,21 @@ TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
     EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
 }
 
+// The installer's address is judged against the hosts of the list before the job starts; the
+// list here came in with local http allowed, the download is judged without it.
+TEST_F (UpdateFlow, AnInstallerAddressNotTrustedIsRefusedWithoutTouchingNetworkOrDisk)
+{
+    reachAvailable (installerBytes());
+    service ([] (auto& s) { s.allowHttpLocal = false; });
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "Download refused");
+    EXPECT_EQ (checker->getProblemBody(), "The installer's address is not one we trust.");
+    EXPECT_EQ (server.hits (kInstallerPath), 0);
+    EXPECT_FALSE (updatesFolder().exists());
+    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0");
+}
+
 TEST_F (UpdateFlow, AnInstallerChangedOnDiskIsDeletedInsteadOfOpened)
 {
     reachAvailable (installerBytes());
