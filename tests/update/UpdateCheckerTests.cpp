@@ -327,6 +327,25 @@ TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
     EXPECT_EQ (checker->getCard(), Card::hidden);
 }
 
+TEST_F (UpdateFlow, ACheckWhileDownloadingOnlyBringsTheCardBack)
+{
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (65536 + 100));
+    const int listRequests = server.hits ("/updates/manifest.json");
+    checker->getOverlay()->setVisible (false);
+    juce::Component laterChild;
+    window.addAndMakeVisible (laterChild);
+
+    checker->checkNow();
+    EXPECT_EQ (checker->getCard(), Card::downloading);
+    EXPECT_TRUE (checker->getOverlay()->isVisible());
+    EXPECT_EQ (window.getIndexOfChildComponent (checker->getOverlay()), window.getNumChildComponents() - 1);
+    pumpFor (200);
+    EXPECT_EQ (checker->getCard(), Card::downloading);
+    EXPECT_EQ (server.hits ("/updates/manifest.json"), listRequests);
+    EXPECT_EQ (server.hits (kInstallerPath), 1);
+    checker->dismiss();
+}
+
 TEST_F (UpdateFlow, ClosingTheWindowDuringADownloadStopsTheWorkerAndLeavesNoPartialFile)
 {
     ASSERT_NO_FATAL_FAILURE (startStalledDownload (2 * 65536 + 100));
