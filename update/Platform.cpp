@@ -1,8 +1,10 @@
 #include "update/Platform.h"
 
 #if JUCE_WINDOWS
-#include <shellapi.h>
+// shellapi.h uses the types of windows.h without including it.
 #include <windows.h>
+
+#include <shellapi.h>
 #else
 #include <cerrno>
 #include <sys/stat.h>

@@ -368,7 +368,9 @@ Opened openManifest (std::string_view bytes, const PublicKey& publicKey, bool al
     const auto envelope = JsonReader::parse (bytes);
     if (!envelope || envelope->type != Json::Type::object)
         return refuse (Refusal::notManifest, notManifest);
-    if (textOf (envelope->find ("format")) != kManifestFormat)
+    // Compared as bytes: the framework's text ends at a NUL, and the tag must match exactly.
+    if (const auto* format = envelope->find ("format");
+        format == nullptr || format->type != Json::Type::string || format->text != kManifestFormat)
         return refuse (Refusal::notManifest, notManifest);
     const auto* payloadField = envelope->find ("payload");
     if (payloadField == nullptr || payloadField->type != Json::Type::string)

@@ -232,6 +232,21 @@ TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
     EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
 }
 
+// The installer's address is judged against the hosts of the list before the job starts; the
+// list here came in with local http allowed, the download is judged without it.
+TEST_F (UpdateFlow, AnInstallerAddressNotTrustedIsRefusedWithoutTouchingNetworkOrDisk)
+{
+    reachAvailable (installerBytes());
+    service ([] (auto& s) { s.allowHttpLocal = false; });
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::problem));
+    EXPECT_EQ (checker->getProblemTitle(), "Download refused");
+    EXPECT_EQ (checker->getProblemBody(), "The installer's address is not one we trust.");
+    EXPECT_EQ (server.hits (kInstallerPath), 0);
+    EXPECT_FALSE (updatesFolder().exists());
+    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0");
+}
+
 TEST_F (UpdateFlow, AnInstallerChangedOnDiskIsDeletedInsteadOfOpened)
 {
     reachAvailable (installerBytes());
@@ -310,6 +325,25 @@ TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
     pumpFor (300);
     EXPECT_EQ (checker->getBytesDone(), 0);
     EXPECT_EQ (checker->getCard(), Card::hidden);
+}
+
+TEST_F (UpdateFlow, ACheckWhileDownloadingOnlyBringsTheCardBack)
+{
+    ASSERT_NO_FATAL_FAILURE (startStalledDownload (65536 + 100));
+    const int listRequests = server.hits ("/updates/manifest.json");
+    checker->getOverlay()->setVisible (false);
+    juce::Component laterChild;
+    window.addAndMakeVisible (laterChild);
+
+    checker->checkNow();
+    EXPECT_EQ (checker->getCard(), Card::downloading);
+    EXPECT_TRUE (checker->getOverlay()->isVisible());
+    EXPECT_EQ (window.getIndexOfChildComponent (checker->getOverlay()), window.getNumChildComponents() - 1);
+    pumpFor (200);
+    EXPECT_EQ (checker->getCard(), Card::downloading);
+    EXPECT_EQ (server.hits ("/updates/manifest.json"), listRequests);
+    EXPECT_EQ (server.hits (kInstallerPath), 1);
+    checker->dismiss();
 }
 
 TEST_F (UpdateFlow, ClosingTheWindowDuringADownloadStopsTheWorkerAndLeavesNoPartialFile)
