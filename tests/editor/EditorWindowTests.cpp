@@ -261,13 +261,13 @@ TEST_F (EditorWindow, WithoutReadableFontsAllTextUsesTheDefaultFont)
     };
     const std::pair<const char*, Resources> cases[] = {
         {"missing", resourcesWithout ({"DMSans-Regular.ttf", "DMSans-Bold.ttf"})},
-        {"no font", fontsAs (
+        {"no-font", fontsAs (
                         [] (const char*, int& size)
                         {
                             size = (int) sizeof (notAFont);
                             return notAFont;
                         })},
-        {"cut short", fontsAs (
+        {"cut-short", fontsAs (
                           [] (const char* data, int& size)
                           {
                               size = 64;
