@@ -5,6 +5,11 @@
 
 #include <HLVDBinaryData.h>
 
+#if JUCE_LINUX || JUCE_BSD
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#endif
+
 namespace
 {
 using tesselkit::KnobSize;
@@ -40,6 +45,29 @@ const char* resource (const juce::String& name, int& size)
     }
     size = 0;
     return nullptr;
+}
+
+/** Whether the platform can make a typeface of these bytes. */
+bool readableFont (const char* data, int size)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The framework's FreeType wrapper dereferences the face that FreeType refused to make (and the
+    // first character map of one that has none), so such bytes would end the host: try them first.
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    auto ok = false;
+    if (FT_New_Memory_Face (library, reinterpret_cast<const FT_Byte*> (data), size, 0, &face) == 0)
+    {
+        ok = face->num_charmaps > 0;
+        FT_Done_Face (face);
+    }
+    FT_Done_FreeType (library);
+    return ok;
+#else
+    return data != nullptr && size > 0;
+#endif
 }
 
 /** A tooltip text: the heading, and the body on the next line when there is one. */
@@ -151,7 +179,9 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     {
         int size = 0;
         const auto* data = environment.resource (name, size);
-        return data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, (size_t) size) : nullptr;
+        if (data == nullptr || !readableFont (data, size))
+            return nullptr;
+        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     };
     fonts.regular = typeface ("DMSans-Regular.ttf");
     fonts.bold = typeface ("DMSans-Bold.ttf");

@@ -245,30 +245,61 @@ TEST_F (EditorWindow, OpensWithEveryImageMissing)
         EXPECT_FALSE (knob->painter.backdrop.isValid());
 }
 
-TEST_F (EditorWindow, OpensWithBothFontsMissing)
+TEST_F (EditorWindow, WithoutReadableFontsAllTextUsesTheDefaultFont)
 {
-    resources = resourcesWithout ({"DMSans-Regular.ttf", "DMSans-Bold.ttf"});
-    auto editor = open();
-    EXPECT_EQ (editor->fonts.regular, nullptr);
-    EXPECT_EQ (editor->fonts.bold, nullptr);
-    EXPECT_EQ (editor->kitFonts.bold, nullptr);
-    EXPECT_EQ (editor->lookAndFeel->fonts.regular, nullptr);
+    const auto embedded = TesselEditor::defaultEnvironment().resource;
+    static const char notAFont[] = "these bytes are no TrueType font";
+    using Resources = std::function<const char*(const juce::String&, int&)>;
+    // The font files' bytes as `broken` makes them of the embedded ones.
+    const auto fontsAs = [embedded] (std::function<const char*(const char*, int&)> broken) -> Resources
+    {
+        return [embedded, broken] (const juce::String& name, int& size)
+        {
+            const auto* data = embedded (name, size);
+            return name.startsWith ("DMSans-") ? broken (data, size) : data;
+        };
+    };
+    const std::pair<const char*, Resources> cases[] = {
+        {"missing", resourcesWithout ({"DMSans-Regular.ttf", "DMSans-Bold.ttf"})},
+        {"no-font", fontsAs (
+                        [] (const char*, int& size)
+                        {
+                            size = (int) sizeof (notAFont);
+                            return notAFont;
+                        })},
+        {"cut-short", fontsAs (
+                          [] (const char* data, int& size)
+                          {
+                              size = 64;
+                              return data;
+                          })},
+    };
+    for (const auto& [what, fontResources] : cases)
+    {
+        SCOPED_TRACE (what);
+        resources = fontResources;
+        auto editor = open();
+        EXPECT_EQ (editor->fonts.regular, nullptr);
+        EXPECT_EQ (editor->fonts.bold, nullptr);
+        EXPECT_EQ (editor->kitFonts.bold, nullptr);
+        EXPECT_EQ (editor->lookAndFeel->fonts.regular, nullptr);
 
-    const auto texts = editor->content.layout().texts;
-    ASSERT_EQ (texts.size(), 3u);
-    for (const auto& t : texts)
-        EXPECT_EQ (t.font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
-    EXPECT_TRUE (texts[0].font.isBold());
-    EXPECT_FALSE (texts[1].font.isBold());
-    EXPECT_EQ (editor->chanceKnob->layout().texts.front().font.getTypefaceName(),
-               juce::Font::getDefaultSansSerifFontName());
+        const auto texts = editor->content.layout().texts;
+        ASSERT_EQ (texts.size(), 3u);
+        for (const auto& t : texts)
+            EXPECT_EQ (t.font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        EXPECT_TRUE (texts[0].font.isBold());
+        EXPECT_FALSE (texts[1].font.isBold());
+        EXPECT_EQ (editor->chanceKnob->layout().texts.front().font.getTypefaceName(),
+                   juce::Font::getDefaultSansSerifFontName());
 
-    const auto picture = kittest::paint (*editor);
-    kittest::writePicture (picture, "editor-without-fonts");
-    // "HALVANE" is drawn in the header all the same.
-    EXPECT_GT (kittest::countPixels (picture, {24, 21, 36, 14},
-                                     [] (juce::Colour c) { return c.getBrightness() > 0.5f; }),
-               20);
+        const auto picture = kittest::paint (*editor);
+        kittest::writePicture (picture, juce::String ("editor-fonts-") + what);
+        // "HALVANE" is drawn in the header all the same.
+        EXPECT_GT (kittest::countPixels (picture, {24, 21, 36, 14},
+                                         [] (juce::Colour c) { return c.getBrightness() > 0.5f; }),
+                   20);
+    }
 }
 
 TEST_F (EditorWindow, ClosingEndsALearnAndLeavesTheProcessorAlone)
