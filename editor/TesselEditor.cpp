@@ -192,7 +192,10 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     {
         int size = 0;
         const auto* data = environment.resource (name, size);
-        return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+        // Decoded for this window, not through juce::ImageCache: the cache's timer outlives the window
+        // and is destroyed when the host unloads the plug-in, on the host's thread, racing the
+        // plug-in's message thread that calls it.
+        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
     };
     scene1x = image ("scene@1x.jpg");
     scene2x = image ("scene@2x.jpg");

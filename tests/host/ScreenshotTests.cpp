@@ -121,6 +121,8 @@ TEST (ScreenshotCommand, StartsItsOwnDisplayWritesAPngOfTheWindowAndEndsWhatItSt
         runWithoutDisplay ({"screenshot", bundlePath, "-o", png.getFullPathName(), "--size", "1200x750",
                             "--audio", "--param", "chance=100", "--note", "0:5", "--settle", "0.5"});
     ASSERT_EQ (run.exitCode, 0) << run.output;
+    // Loading, the window, audio and unloading leave nothing that JUCE finds wrong (Debug builds).
+    EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid()) << run.output;
