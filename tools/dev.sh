@@ -70,7 +70,9 @@ case "${1:-}" in
         cmake --build build-tsan --target plugin_tests editor_tests --parallel "$jobs"
         TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/plugin_tests --gtest_filter='Concurrency.*'
-        TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
+        # Windowless, on a display name no server can have: with DISPLAY unset JUCE reaches for :0,
+        # which another program's X server may hold and take away mid-run.
+        DISPLAY=:hlvd-headless TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/editor_tests --gtest_filter='EditorConcurrency.*'
         # ---------------------------------------------------------------------------------------
 
