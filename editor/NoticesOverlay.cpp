@@ -16,6 +16,21 @@ Overlay::TextSource embeddedNotices()
     return {BrmoNoticesData::namedResourceList, BrmoNoticesData::originalFilenames,
             BrmoNoticesData::namedResourceListSize, &BrmoNoticesData::getNamedResource};
 }
+
+/** Whether `c` holds `overlay` or lies in a sibling drawn beneath it. */
+bool isBeneath (const juce::Component& overlay, const juce::Component& c)
+{
+    const auto* parent = overlay.getParentComponent();
+    if (parent == nullptr)
+        return false;
+    if (c.isParentOf (&overlay))
+        return true;
+    const auto* branch = &c;
+    while (branch != nullptr && branch->getParentComponent() != parent)
+        branch = branch->getParentComponent();
+    return branch != nullptr && branch != &overlay &&
+           parent->getIndexOfChildComponent (branch) < parent->getIndexOfChildComponent (&overlay);
+}
 } // namespace
 
 Overlay::Overlay()
@@ -28,10 +43,12 @@ Overlay::Overlay (TextSource textSource)
 {
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 Overlay::~Overlay()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     closeButton.reset();
     textView.reset();
 }
@@ -121,6 +138,15 @@ void Overlay::dismiss()
             if (auto* overlay = weak.get(); overlay != nullptr && !overlay->isVisible())
                 overlay->freeChildren();
         });
+}
+
+void Overlay::globalFocusChanged (juce::Component* focused)
+{
+    // When the window gets the keyboard back from the menu that opened this overlay, the framework
+    // hands it to the widget that had it last, even after open() took it. Hidden beneath the scrim,
+    // that widget would take Escape and the arrow keys meant for the notices.
+    if (focused != nullptr && isShowing() && isBeneath (*this, *focused))
+        grabKeyboardFocus();
 }
 
 void Overlay::freeChildren()

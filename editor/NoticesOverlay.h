@@ -10,8 +10,9 @@ namespace brmonotices
     window on request: a dimmed backdrop, a centred panel with the title, the notices in a read-only
     scrolling field and a Close button. The editor keeps one as a hidden child covering its area; the
     children use the parent's look and feel. The field and its text exist only while the overlay is
-    shown or has just been dismissed. */
-class Overlay : public juce::Component
+    shown or has just been dismissed. While it is shown it keeps the keyboard from the widgets it
+    covers. */
+class Overlay : public juce::Component, private juce::FocusChangeListener
 {
 public:
     /** A resource table as the binary-data generator writes it; the overlay shows the first resource
@@ -59,6 +60,7 @@ public:
 private:
     juce::String readText() const;
     void freeChildren();
+    void globalFocusChanged (juce::Component* focused) override;
 
     TextSource source;
 

@@ -87,6 +87,21 @@ struct NoticesOverlay : public ::testing::Test
 
     void click (juce::Point<int> at) { overlay.mouseDown (kittest::mouseEvent (overlay, at.toFloat())); }
 
+    /** Puts the host on the desktop and waits until its window has the keyboard; its peer. */
+    juce::ComponentPeer* showFocused()
+    {
+        host.setVisible (true);
+        host.addToDesktop (0);
+        auto* peer = host.getPeer();
+        for (int i = 0; peer != nullptr && i < 200 && !peer->isFocused(); ++i)
+        {
+            host.toFront (true);
+            runPostedMessages();
+            juce::Thread::sleep (10);
+        }
+        return peer != nullptr && peer->isFocused() ? peer : nullptr;
+    }
+
     kittest::EmbeddedFonts embedded;
     tessel::LookAndFeel look{embedded.fonts};
     Host host;
@@ -172,17 +187,8 @@ TEST_F (NoticesOverlay, AClickOnTheScrimClosesItAndOneOnThePanelDoesNot)
 
 TEST_F (NoticesOverlay, EscapeClosesItWhileFocusedAndOtherKeysPassOnToTheWindow)
 {
-    host.setVisible (true);
-    host.addToDesktop (0);
-    auto* peer = host.getPeer();
-    ASSERT_NE (peer, nullptr);
-    for (int i = 0; i < 200 && !peer->isFocused(); ++i)
-    {
-        host.toFront (true);
-        runPostedMessages();
-        juce::Thread::sleep (10);
-    }
-    ASSERT_TRUE (peer->isFocused()) << "the window manager gave the test window no focus";
+    auto* peer = showFocused();
+    ASSERT_NE (peer, nullptr) << "the window manager gave the test window no focus";
 
     const struct
     {
@@ -218,6 +224,45 @@ TEST_F (NoticesOverlay, EscapeClosesItWhileFocusedAndOtherKeysPassOnToTheWindow)
         }
         overlay.dismiss();
     }
+}
+
+TEST_F (NoticesOverlay, KeepsTheKeyboardWhenTheWindowHandsItBackToAWidgetBeneath)
+{
+    auto* peer = showFocused();
+    ASSERT_NE (peer, nullptr) << "the window manager gave the test window no focus";
+    juce::Component beneath, above;
+    for (auto* widget : {&beneath, &above})
+    {
+        widget->setWantsKeyboardFocus (true);
+        widget->setBounds (10, 10, 50, 50);
+    }
+    host.addAndMakeVisible (beneath, 0);
+    beneath.grabKeyboardFocus();
+    ASSERT_TRUE (beneath.hasKeyboardFocus (false));
+
+    // The menu that opens the overlay takes the keyboard from the window. Its item opens the overlay
+    // before the window hears that the keyboard is back, and the window then gives it to the widget
+    // that had it last.
+    peer->handleFocusLoss();
+    overlay.open();
+    peer->handleFocusGain();
+    runPostedMessages();
+    EXPECT_TRUE (overlay.hasKeyboardFocus (true));
+
+    host.keys.clear();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_TRUE (host.keys.isEmpty()) << "Escape reached the window beneath";
+
+    // Hidden, the overlay leaves the keyboard to the window; shown, to what lies above it.
+    beneath.grabKeyboardFocus();
+    runPostedMessages();
+    EXPECT_TRUE (beneath.hasKeyboardFocus (false));
+    overlay.open();
+    host.addAndMakeVisible (above);
+    above.grabKeyboardFocus();
+    runPostedMessages();
+    EXPECT_TRUE (above.hasKeyboardFocus (false));
 }
 
 TEST_F (NoticesOverlay, ReopeningKeepsTheFieldUntilTheDeferredCleanUpAndReadsTheTextAgainAfterIt)
