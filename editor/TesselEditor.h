@@ -61,6 +61,8 @@ public:
         tessel::Layout layout() const;
 
         void paint (juce::Graphics& g) override;
+        /** Hands the keyboard to an overlay shown above the canvas when a widget beneath it gets it. */
+        void focusOfChildComponentChanged (FocusChangeType cause) override;
 
         TesselEditor* editor;
         tessel::Layout canvasLayout;

@@ -156,3 +156,22 @@ void TesselEditor::learnStateChanged()
             break;
     }
 }
+
+void TesselEditor::Content::focusOfChildComponentChanged (FocusChangeType)
+{
+    // Regaining focus after a menu, the window gives the keyboard back to the widget that had it
+    // last, even when the menu's item opened an overlay: the keys belong to the topmost overlay.
+    if (!hasKeyboardFocus (true))
+        return;
+    for (int i = editor->getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = editor->getChildComponent (i);
+        if (child == this)
+            return;
+        if (child->isVisible() && child->getWantsKeyboardFocus())
+        {
+            child->grabKeyboardFocus();
+            return;
+        }
+    }
+}

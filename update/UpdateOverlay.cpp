@@ -168,6 +168,12 @@ void UpdateChecker::Overlay::configure()
     }
 }
 
+void UpdateChecker::Overlay::focusGained (FocusChangeType)
+{
+    if (primaryButton.isVisible())
+        primaryButton.grabKeyboardFocus();
+}
+
 void UpdateChecker::Overlay::refreshProgress()
 {
     if (checker.card == Card::verifying)

@@ -36,6 +36,8 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    /** Passes the keyboard on to the primary button while it shows. */
+    void focusGained (FocusChangeType cause) override;
 
     /** Texts, visibility, progress, layout and focus for the checker's card. */
     void configure();

@@ -508,4 +508,55 @@ TEST_F (ShownMenus, EveryMenuOpensWithoutWaitingInTheKitsLookAndClosesWithTheWin
     EXPECT_EQ (desktop.getNumComponents(), windows - 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
+
+TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
+{
+    auto* peer = editor->getPeer();
+    for (int i = 0; peer != nullptr && i < 200 && !peer->isFocused(); ++i)
+    {
+        editor->toFront (true);
+        pumpMessages (10);
+    }
+    ASSERT_TRUE (peer != nullptr && peer->isFocused()) << "the window manager gave the test window no focus";
+
+    // The checker must not reach the real update host: point it at a closed local port.
+    brevmoor::update::UpdateChecker::Service nowhere;
+    nowhere.listAddress = "http://127.0.0.1:1/updates/manifest.json";
+    nowhere.allowHttpLocal = true;
+    nowhere.platformKey = "linux-x64";
+    editor->updateChecker.useService (nowhere);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<juce::Component*()> overlay;
+    } cases[] = {
+        {"notices", [&] { editor->notices.open(); }, [&] { return &editor->notices; }},
+        {"update card", [&] { editor->updateChecker.checkNow(); },
+         [&] { return (juce::Component*) editor->updateChecker.getOverlay(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->chanceKnob->grabKeyboardFocus();
+        ASSERT_TRUE (editor->chanceKnob->hasKeyboardFocus (false));
+
+        // The menu holds the keyboard while its item runs; the window then gets it back and hands it
+        // to the widget that had it last, and the next key may come with that.
+        peer->handleFocusLoss();
+        c.open();
+        peer->handleFocusGain();
+        auto* overlay = c.overlay();
+        ASSERT_NE (overlay, nullptr);
+        EXPECT_TRUE (overlay->hasKeyboardFocus (true));
+
+        const auto chance = editor->chanceKnob->getValue();
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+        EXPECT_EQ (editor->chanceKnob->getValue(), chance) << "the hidden knob took the key";
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_FALSE (overlay->isVisible());
+        pumpMessages (20);
+    }
+}
 } // namespace
