@@ -136,6 +136,8 @@ public:
     void paint (juce::Graphics& g) override;
     /** The keyboard shortcuts; false passes the key on to the host. */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Passes the keyboard on to an overlay shown over the canvas. */
+    void focusGained (FocusChangeType cause) override;
     /** Scales the canvas to the window width; stores the scale once the start size is applied. */
     void resized() override;
     /** One refresh tick. */
@@ -190,6 +192,10 @@ public:
 
     // Header actions and keys
 
+    /** Gives the keyboard to the topmost overlay shown over the canvas; false when none shows. */
+    bool handKeysToOverlay();
+    /** After a menu item was chosen: takes the keyboard for the window when no widget has it. */
+    void takeKeysAfterMenu();
     /** The click action of the header key called `name`. */
     void headerKeyClicked (const juce::String& name);
     /** Sets parameter `id` to the plain `value` inside a gesture; differences below 1e-6 do nothing. */

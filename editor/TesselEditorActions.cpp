@@ -161,17 +161,36 @@ void TesselEditor::Content::focusOfChildComponentChanged (FocusChangeType)
 {
     // Regaining focus after a menu, the window gives the keyboard back to the widget that had it
     // last, even when the menu's item opened an overlay: the keys belong to the topmost overlay.
-    if (!hasKeyboardFocus (true))
-        return;
-    for (int i = editor->getNumChildComponents(); --i >= 0;)
+    if (hasKeyboardFocus (true))
+        editor->handKeysToOverlay();
+}
+
+void TesselEditor::focusGained (FocusChangeType)
+{
+    handKeysToOverlay();
+}
+
+bool TesselEditor::handKeysToOverlay()
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
     {
-        auto* child = editor->getChildComponent (i);
-        if (child == this)
-            return;
+        auto* child = getChildComponent (i);
+        if (child == &content)
+            return false;
         if (child->isVisible() && child->getWantsKeyboardFocus())
         {
             child->grabKeyboardFocus();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void TesselEditor::takeKeysAfterMenu()
+{
+    // A menu opened by the window's first click leaves no widget to give the keyboard back to: the
+    // window had not been given it yet. Escape and the shortcuts would go to the host until the
+    // next click.
+    if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing())
+        grabKeyboardFocus();
 }

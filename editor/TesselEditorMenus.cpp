@@ -67,8 +67,12 @@ void show (TesselEditor& editor, juce::PopupMenu menu, const juce::PopupMenu::Op
         std::move (menu), options,
         [target = juce::Component::SafePointer<TesselEditor> (&editor), act = std::move (act)] (int id)
         {
-            if (target != nullptr)
-                act (*target, id);
+            if (target == nullptr)
+                return;
+            // Dismissed by a click elsewhere, the keyboard stays where that click put it.
+            if (id != 0)
+                target->takeKeysAfterMenu();
+            act (*target, id);
         });
 }
 } // namespace

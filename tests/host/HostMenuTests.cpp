@@ -191,3 +191,23 @@ TEST (HostedMenus, ALearnMenuOpensRightAfterAResizeAndItsMidiLearnLetsAControlle
         EXPECT_FLOAT_EQ (values[1], 0.0f);
     }
 }
+
+TEST (HostedMenus, EscapeCancelsALearnStartedFromTheWindowsFirstClick)
+{
+    // The right-click is the first the window gets, so no widget held the keyboard before its menu.
+    auto plugin = hosttest::loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* chance = hlvdhost::findParameter (*plugin, "Chance");
+    ASSERT_NE (chance, nullptr);
+    plugin->prepareToPlay (hosttest::sampleRate, blockSize);
+    const auto before = chance->getValue();
+
+    const auto shot = hlvdhost::takeScreenshot (
+        *plugin,
+        atScale (1.0, std::vector{hlvdhost::clickAtCanvas ({168.0f, 304.0f}, MouseButton::right)} +
+                          keys ({"Down", "Return", "Escape"}) +
+                          std::vector{sendController (*plugin, 74, 127), sendController (*plugin, 74, 0)}));
+    plugin->releaseResources();
+    ASSERT_TRUE (shot.ok) << shot.message;
+    EXPECT_EQ (chance->getValue(), before) << "the learn went on and took the controller";
+}
