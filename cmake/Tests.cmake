@@ -5,8 +5,14 @@ function(hlvd_add_test_executable name label)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest)
     hlvd_warn(${name})
+    set(properties LABELS ${label})
+    # The editor tests' windows share one display, where a window opening in one test takes the
+    # keyboard focus another test is using: they run one at a time (beside the other layers).
+    if(label STREQUAL "editor")
+        list(APPEND properties RESOURCE_LOCK shared-display)
+    endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${label}
+        PROPERTIES ${properties}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
