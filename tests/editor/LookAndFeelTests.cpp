@@ -92,6 +92,32 @@ TEST_F (Look, MenuItemsAtEachScale)
     }
 }
 
+TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
+{
+    for (auto up : {true, false})
+    {
+        SCOPED_TRACE (up ? "up" : "down");
+        look.uiScale = 1.5f; // the arrows keep their size
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        {
+            juce::Graphics g (image);
+            look.drawPopupMenuUpDownArrow (g, 40, 20, up);
+        }
+        auto inkedIn = [&] (int row)
+        {
+            return kittest::countPixels (
+                image, {0, row, 40, 1}, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 20; });
+        };
+        EXPECT_TRUE (kittest::pixelIs (image, 2, 2, p.panel, 0));
+        // A triangle 10 wide and 5 high about the centre: its base on the far side of the point.
+        EXPECT_EQ (inkedIn (6), 0);
+        EXPECT_EQ (inkedIn (13), 0);
+        const auto nearTop = inkedIn (8), nearBottom = inkedIn (11);
+        EXPECT_GE (up ? nearBottom : nearTop, 8);
+        EXPECT_LE (up ? nearTop : nearBottom, 4);
+    }
+}
+
 TEST_F (Look, TooltipHeadingIsBoldAndTheBodyBelowIt)
 {
     const auto layout = look.tooltipLayout ("UNDO\nCtrl+Z");
