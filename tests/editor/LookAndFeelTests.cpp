@@ -80,6 +80,17 @@ TEST_F (Look, MenuItemsAtEachScale)
 
         const auto ticked = menuItem (look, w, h, true, false, true, false, "Signal / Breaking Up");
         EXPECT_TRUE (kittest::pixelIs (ticked, (int) dotCentre, h / 2, p.accent, 30));
+        // The ticked item's text is bold: more ink than the same text unticked.
+        const auto plain = menuItem (look, w, h, true, false, false, false, "Signal / Breaking Up");
+        auto ink = [&] (const juce::Image& image)
+        {
+            float sum = 0.0f;
+            for (int y = 0; y < h; ++y)
+                for (int x = juce::roundToInt (25.0f * scale); x < w; ++x)
+                    sum += image.getPixelAt (x, y).getBrightness() - p.panel.getBrightness();
+            return sum;
+        };
+        EXPECT_GT (ink (ticked), 1.2f * ink (plain));
 
         const auto disabled = menuItem (look, w, h, false, true, false, false, "Load preset");
         EXPECT_TRUE (
