@@ -108,7 +108,7 @@ TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
     for (auto up : {true, false})
     {
         SCOPED_TRACE (up ? "up" : "down");
-        look.uiScale = 1.5f; // the arrows keep their size
+        look.uiScale = 1.5f; // the arrows keep their size: rows 6 and 13 stay clear
         juce::Image image (juce::Image::ARGB, 40, 20, true);
         {
             juce::Graphics g (image);
@@ -120,7 +120,7 @@ TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
                 image, {0, row, 40, 1}, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 20; });
         };
         EXPECT_TRUE (kittest::pixelIs (image, 2, 2, p.panel, 0));
-        // A triangle 10 wide and 5 high about the centre: its base on the far side of the point.
+        // A triangle 10 wide and 5 high about the centre, pointing the way the menu scrolls.
         EXPECT_EQ (inkedIn (6), 0);
         EXPECT_EQ (inkedIn (13), 0);
         const auto nearTop = inkedIn (8), nearBottom = inkedIn (11);
