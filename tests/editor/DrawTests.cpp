@@ -71,6 +71,66 @@ TEST (DrawIcon, UsesTheShorterSideAndStaysCentred)
     }
 }
 
+/** Ink (alpha, in whole pixels) summed along a row or a column of `image` over [from, to). */
+float inkAlong (const juce::Image& image, bool column, int at, int from, int to)
+{
+    float sum = 0.0f;
+    for (int i = from; i < to; ++i)
+        sum += (column ? image.getPixelAt (at, i) : image.getPixelAt (i, at)).getFloatAlpha();
+    return sum;
+}
+
+TEST (DrawIcon, StrokesAreOnePointSixUnitsAndThePowerSymbolOnePointNine)
+{
+    // The header keys' 15 px icons: u = 15/18, three menu strokes of 1.333 px crossed by one column.
+    EXPECT_NEAR (inkAlong (iconImage (Icon::menu, {0, 0, 15, 15}, 15, 15), true, 7, 0, 15),
+                 3.0f * 1.6f * 15.0f / 18.0f, 0.1f);
+    // The engage key's 17 px power symbol: the upright segment is 1.794 px wide (columns clear of the arc).
+    EXPECT_NEAR (inkAlong (iconImage (Icon::power, {0, 0, 17, 17}, 17, 17), false, 4, 6, 11),
+                 1.9f * 17.0f / 18.0f, 0.1f);
+}
+
+/** The inked extent of `image`: the smallest rectangle holding every pixel with some alpha. */
+juce::Rectangle<int> inkBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 40)
+                bounds =
+                    bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({x, y, 1, 1});
+    return bounds;
+}
+
+TEST (Draw, CaptionsShrinkToFitButNeverBelowSeventyTwoPercent)
+{
+    const kittest::EmbeddedFonts embedded;
+    constexpr float size = 24.0f;
+    const auto natural = embedded.kitFonts.get (true, size, 0.14f).getStringWidthFloat ("STEREO");
+    auto caption = [&] (float boxWidth)
+    {
+        juce::Image image (juce::Image::ARGB, 240, 40, true);
+        juce::Graphics g (image);
+        tesselkit::Draw::text (g, embedded.kitFonts, "Stereo", {120.0f - boxWidth / 2, 0, boxWidth, 40},
+                               juce::Colours::white, size);
+        return inkBounds (image);
+    };
+    const auto roomy = caption (natural + 60.0f), exact = caption (natural + 8.0f);
+    const auto tight = caption (natural - 20.0f), tiny = caption (40.0f);
+    ASSERT_FALSE (roomy.isEmpty());
+
+    // Four pixels of room on each side keep the size.
+    EXPECT_EQ (exact.getWidth(), roomy.getWidth());
+    EXPECT_EQ (exact.getHeight(), roomy.getHeight());
+    // Less room: smaller, fitted 4 px inside each side of the box.
+    EXPECT_LT (tight.getHeight(), roomy.getHeight());
+    EXPECT_LE ((float) tight.getWidth(), natural - 28.0f + 1.0f);
+    EXPECT_GT ((float) tight.getWidth(), natural - 28.0f - 4.0f);
+    // Far too little room: 0.72 of the size at the least, cut at the box edges.
+    EXPECT_NEAR ((float) tiny.getHeight(), 0.72f * (float) roomy.getHeight(), 1.5f);
+    EXPECT_LE (tiny.getWidth(), 40);
+}
+
 TEST (Draw, AccentOnWhiteDarkensUntilItReadsOnWhite)
 {
     EXPECT_EQ (tesselkit::Draw::accentOnWhite (juce::Colour (0xff5cc8ff)).getARGB(), 0xff3a80a3u);

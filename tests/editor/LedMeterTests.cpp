@@ -145,18 +145,23 @@ TEST_F (Meter, LayoutAndPixels)
     EXPECT_TRUE (kittest::pixelIs (image, 103, 30, unlit, 12));
     EXPECT_TRUE (kittest::pixelIs (image, 10, 24, p.black, 0)); // between the rows
 
-    // At 1.5 the sprites start on whole device pixels: every lit dot looks the same.
-    const auto scaled = kittest::paint (meter, 1.5f);
-    EXPECT_FLOAT_EQ (meter.pixelScale, 1.5f);
-    for (int j = 1; j < 15; ++j)
+    // At 1.25 and 1.5 the sprites start on whole device pixels: every lit dot looks the same.
+    for (auto s : {1.25f, 1.5f})
     {
-        const auto x0 = (int) std::floor ((6.0f * (float) j + 10.0f) * 1.5f + 0.5f);
-        const auto first = (int) std::floor (10.0f * 1.5f + 0.5f);
-        const auto y0 = (int) std::floor (18.0f * 1.5f + 0.5f);
-        for (int dy = 0; dy < 9; ++dy)
-            for (int dx = 0; dx < 9; ++dx)
-                ASSERT_EQ (scaled.getPixelAt (x0 + dx, y0 + dy), scaled.getPixelAt (first + dx, y0 + dy))
-                    << "dot " << j;
+        SCOPED_TRACE (s);
+        const auto scaled = kittest::paint (meter, s);
+        EXPECT_FLOAT_EQ (meter.pixelScale, s);
+        const auto side = juce::roundToInt (6.0f * s);
+        const auto first = (int) std::floor (10.0f * s + 0.5f);
+        const auto y0 = (int) std::floor (18.0f * s + 0.5f);
+        for (int j = 1; j < 15; ++j)
+        {
+            const auto x0 = (int) std::floor ((6.0f * (float) j + 10.0f) * s + 0.5f);
+            for (int dy = 0; dy < side; ++dy)
+                for (int dx = 0; dx < side; ++dx)
+                    ASSERT_EQ (scaled.getPixelAt (x0 + dx, y0 + dy), scaled.getPixelAt (first + dx, y0 + dy))
+                        << "dot " << j;
+        }
     }
 
     meter.setSize (120, 52);

@@ -80,6 +80,17 @@ TEST_F (Look, MenuItemsAtEachScale)
 
         const auto ticked = menuItem (look, w, h, true, false, true, false, "Signal / Breaking Up");
         EXPECT_TRUE (kittest::pixelIs (ticked, (int) dotCentre, h / 2, p.accent, 30));
+        // The ticked item's text is bold: more ink than the same text unticked.
+        const auto plain = menuItem (look, w, h, true, false, false, false, "Signal / Breaking Up");
+        auto ink = [&] (const juce::Image& image)
+        {
+            float sum = 0.0f;
+            for (int y = 0; y < h; ++y)
+                for (int x = juce::roundToInt (25.0f * scale); x < w; ++x)
+                    sum += image.getPixelAt (x, y).getBrightness() - p.panel.getBrightness();
+            return sum;
+        };
+        EXPECT_GT (ink (ticked), 1.2f * ink (plain));
 
         const auto disabled = menuItem (look, w, h, false, true, false, false, "Load preset");
         EXPECT_TRUE (
@@ -89,6 +100,32 @@ TEST_F (Look, MenuItemsAtEachScale)
             for (int x = 0; x < w; ++x)
                 brightest = juce::jmax (brightest, disabled.getPixelAt (x, y).getBrightness());
         EXPECT_LT (brightest, kittest::over (p.panel, p.inkDim.withAlpha (0.55f)).getBrightness() + 0.03f);
+    }
+}
+
+TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
+{
+    for (auto up : {true, false})
+    {
+        SCOPED_TRACE (up ? "up" : "down");
+        look.uiScale = 1.5f; // the arrows keep their size: rows 6 and 13 stay clear
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        {
+            juce::Graphics g (image);
+            look.drawPopupMenuUpDownArrow (g, 40, 20, up);
+        }
+        auto inkedIn = [&] (int row)
+        {
+            return kittest::countPixels (
+                image, {0, row, 40, 1}, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 20; });
+        };
+        EXPECT_TRUE (kittest::pixelIs (image, 2, 2, p.panel, 0));
+        // A triangle 10 wide and 5 high about the centre, pointing the way the menu scrolls.
+        EXPECT_EQ (inkedIn (6), 0);
+        EXPECT_EQ (inkedIn (13), 0);
+        const auto nearTop = inkedIn (8), nearBottom = inkedIn (11);
+        EXPECT_GE (up ? nearBottom : nearTop, 8);
+        EXPECT_LE (up ? nearTop : nearBottom, 4);
     }
 }
 
