@@ -208,6 +208,8 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     lookAndFeel = std::make_unique<tessel::LookAndFeel> (fonts);
     setLookAndFeel (lookAndFeel.get());
     tooltipWindow.setLookAndFeel (lookAndFeel.get());
+    // Its corners are rounded: the window beneath must paint there, or they keep an old frame.
+    tooltipWindow.setOpaque (false);
 
     addAndMakeVisible (content);
     content.setBounds (0, 0, 960, 600);

@@ -302,6 +302,30 @@ TEST_F (EditorWindow, WithoutReadableFontsAllTextUsesTheDefaultFont)
     }
 }
 
+TEST_F (EditorWindow, ATooltipsRoundedCornersShowTheWindowBeneath)
+{
+    auto editor = open();
+    const auto& tip = editor->tooltipWindow;
+    editor->tooltipWindow.displayTip (editor->localPointToGlobal (juce::Point<int> (160, 300)),
+                                      "CHANCE\nHow often the signal drops out.");
+    ASSERT_TRUE (tip.isVisible());
+    const auto area = tip.getBounds();
+    ASSERT_FALSE (area.isEmpty());
+
+    const auto shown = editor->createComponentSnapshot (area);
+    editor->tooltipWindow.hideTip();
+    const auto beneath = editor->createComponentSnapshot (area);
+    for (const auto corner : {juce::Point<int> (0, 0), juce::Point<int> (area.getWidth() - 1, 0),
+                              juce::Point<int> (0, area.getHeight() - 1),
+                              juce::Point<int> (area.getWidth() - 1, area.getHeight() - 1)})
+    {
+        SCOPED_TRACE (corner.toString());
+        EXPECT_EQ (shown.getPixelAt (corner.x, corner.y), beneath.getPixelAt (corner.x, corner.y));
+    }
+    // Inside, the tooltip's own panel.
+    EXPECT_NE (shown.getPixelAt (area.getWidth() / 2, 2), beneath.getPixelAt (area.getWidth() / 2, 2));
+}
+
 TEST_F (EditorWindow, ClosingEndsALearnAndLeavesTheProcessorAlone)
 {
     auto& learn = processor.getMidiLearn();
