@@ -41,14 +41,20 @@ void FootKey::mouseUp (const juce::MouseEvent& e)
 
 void FootKey::focusGained (FocusChangeType cause)
 {
-    // A press takes the focus before its mouseDown, and the framework's focus handling shows a
-    // button down whenever a mouse button is held over it.
-    if (cause == focusChangedByMouseClick &&
-        tesselkit::isLearnClick (juce::ModifierKeys::getCurrentModifiers()))
-    {
+    // The framework's focus handling shows a button down whenever a mouse button is held over it,
+    // and a press takes the focus before its mouseDown.
+    if (learnPress || (cause == focusChangedByMouseClick &&
+                       tesselkit::isLearnClick (juce::ModifierKeys::getCurrentModifiers())))
         repaint();
-        return;
-    }
-    tesselkit::Key::focusGained (cause);
+    else
+        tesselkit::Key::focusGained (cause);
+}
+
+void FootKey::focusLost (FocusChangeType cause)
+{
+    if (learnPress)
+        repaint();
+    else
+        tesselkit::Key::focusLost (cause);
 }
 } // namespace hlvdkit

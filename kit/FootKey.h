@@ -20,8 +20,9 @@ public:
     /** A learn press neither presses the key when the mouse moves nor clicks it on release. */
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    /** The keyboard focus a learn press brings does not put the key down either. */
+    /** Keyboard focus that comes or goes with a learn press does not put the key down either. */
     void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
     bool learnPress = false;

@@ -220,7 +220,12 @@ TEST_F (Keys, ALearnPressThroughAWindowNeverPressesOrClicksTheKey)
         for (bool withLearn : {true, false})
         {
             c.setLearn (withLearn ? std::function<void (const juce::MouseEvent&)> (
-                                        [&] (const juce::MouseEvent&) { ++learns; })
+                                        [&] (const juce::MouseEvent&)
+                                        {
+                                            ++learns;
+                                            // As the editor may: hand the keyboard on meanwhile.
+                                            juce::Component::unfocusAllComponents();
+                                        })
                                   : nullptr);
             for (auto held : {rightButton, ctrlLeft})
             {
