@@ -152,11 +152,11 @@ inline void pressThroughWindow (juce::Component& component, juce::ModifierKeys h
     ASSERT_NE (peer, nullptr) << "the component needs a window of its own";
     ASSERT_GT (path.size(), 0u);
     const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    // A real window sets the keyboard modifiers before it hands the event on.
-    juce::ModifierKeys::currentModifiers = held;
     const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
     {
-        // The framework asks the display where the pointer really is before it calls a button over.
+        // A real window sets the modifiers before it hands the event on, and the framework asks
+        // the display where the pointer really is before it calls a button "over".
+        juce::ModifierKeys::currentModifiers = mods;
         juce::Desktop::setMousePosition (component.localPointToGlobal (at).roundToInt());
         peer->handleMouseEvent (source, at, mods, 1.0f, 0.0f, time += 40);
     };
