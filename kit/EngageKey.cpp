@@ -1,6 +1,7 @@
 #include "kit/EngageKey.h"
 
 #include "kit/Icons.h"
+#include "kit/LearnClick.h"
 #include "kit/Palette.h"
 
 namespace tessel
@@ -28,13 +29,29 @@ Layout EngageKey::layout() const
 
 void EngageKey::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
+    learnPress = tesselkit::isLearnClick (e.mods);
+    if (learnPress)
     {
         if (onLearn)
             onLearn (e);
         return;
     }
     juce::Button::mouseDown (e);
+}
+
+void EngageKey::mouseDrag (const juce::MouseEvent& e)
+{
+    // The framework's drag would put the key down while the mouse is over it, and the release
+    // would then click it.
+    if (!learnPress)
+        juce::Button::mouseDrag (e);
+}
+
+void EngageKey::mouseUp (const juce::MouseEvent& e)
+{
+    if (!learnPress)
+        juce::Button::mouseUp (e);
+    learnPress = false;
 }
 
 bool EngageKey::hitTest (int x, int y)

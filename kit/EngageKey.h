@@ -26,12 +26,17 @@ public:
     const Fonts& fonts;
 
     void mouseDown (const juce::MouseEvent& e) override;
+    /** A learn press neither presses the key when the mouse moves nor clicks it on release. */
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     bool hitTest (int x, int y) override;
 
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    bool learnPress = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngageKey)
 };
 } // namespace tessel

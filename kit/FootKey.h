@@ -17,8 +17,16 @@ public:
     std::function<void (const juce::MouseEvent&)> onLearn;
 
     void mouseDown (const juce::MouseEvent& e) override;
+    /** A learn press neither presses the key when the mouse moves nor clicks it on release. */
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    /** Keyboard focus that comes or goes with a learn press does not put the key down either. */
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
+    bool learnPress = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootKey)
 };
 } // namespace hlvdkit

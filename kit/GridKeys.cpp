@@ -1,5 +1,7 @@
 #include "kit/GridKeys.h"
 
+#include "kit/LearnClick.h"
+
 namespace hlvdkit
 {
 GridKeys::GridKeys (const tesselkit::KitFonts& kitFonts, tesselkit::Finish kitFinish,
@@ -20,7 +22,7 @@ juce::String GridKeys::tooltipAt (float x)
 
 void GridKeys::mouseDown (const juce::MouseEvent& e)
 {
-    learnClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    learnClick = tesselkit::isLearnClick (e.mods);
     if (learnClick && onLearn)
         onLearn (e);
 }

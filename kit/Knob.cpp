@@ -1,17 +1,10 @@
 #include "kit/Knob.h"
 
+#include "kit/LearnClick.h"
 #include "kit/Palette.h"
 
 namespace tesselkit
 {
-namespace
-{
-bool isLearnClick (const juce::MouseEvent& e)
-{
-    return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-}
-} // namespace
-
 Layout knobLayout (const KitFonts& fonts, Finish finish, KnobSize sizeClass, juce::Point<float> centre,
                    float diameter, const KnobTexts& texts, const State& state, juce::Colour accent,
                    juce::Colour insideInk)
@@ -142,7 +135,7 @@ void Knob::mouseExit (const juce::MouseEvent& e)
 
 void Knob::mouseDown (const juce::MouseEvent& e)
 {
-    contextClick = isLearnClick (e);
+    contextClick = isLearnClick (e.mods);
     if (contextClick)
     {
         if (onLearn)
@@ -169,7 +162,7 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 void Knob::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // The framework sends the double-click after the release, with the press's modifiers.
-    if (!isLearnClick (e))
+    if (!isLearnClick (e.mods))
         juce::Slider::mouseDoubleClick (e);
 }
 

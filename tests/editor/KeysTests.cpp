@@ -188,6 +188,65 @@ TEST_F (Keys, FootKeyKeepsItsCaptionAndLearnsInsteadOfPressing)
     EXPECT_FALSE (stereo.getToggleState()); // only the owner turns it on
 }
 
+TEST_F (Keys, ALearnPressThroughAWindowNeverPressesOrClicksTheKey)
+{
+    // Through a window the framework moves a button's state by itself: when the press gives it the
+    // keyboard focus, and at every move while the button is held.
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "needs a display (Xvfb)";
+    hlvdkit::FootKey trigger (embedded.kitFonts, tesselkit::Finish::finish5, "Trigger", "TRIGGER", p.accent,
+                              false);
+    trigger.setBounds (0, 0, 80, 30);
+    tessel::EngageKey engage (embedded.fonts);
+    engage.setBounds (0, 0, 140, 40);
+
+    struct Case
+    {
+        juce::Button& key;
+        juce::Point<float> at;
+        std::function<void (std::function<void (const juce::MouseEvent&)>)> setLearn;
+    } cases[] = {{trigger, {40, 15}, [&] (auto f) { trigger.onLearn = std::move (f); }},
+                 {engage, {120, 20}, [&] (auto f) { engage.onLearn = std::move (f); }}};
+
+    auto time = juce::Time::currentTimeMillis();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getName());
+        int clicks = 0, downs = 0, learns = 0;
+        c.key.onClick = [&] { ++clicks; };
+        c.key.onStateChange = [&] { downs += c.key.isDown() ? 1 : 0; };
+        c.key.addToDesktop (0);
+        c.key.setVisible (true);
+
+        for (bool withLearn : {true, false})
+        {
+            c.setLearn (withLearn ? std::function<void (const juce::MouseEvent&)> (
+                                        [&] (const juce::MouseEvent&)
+                                        {
+                                            ++learns;
+                                            // As the editor may: hand the keyboard on meanwhile.
+                                            juce::Component::unfocusAllComponents();
+                                        })
+                                  : nullptr);
+            for (auto held : {rightButton, ctrlLeft})
+            {
+                SCOPED_TRACE (held.getRawFlags());
+                juce::Component::unfocusAllComponents();
+                kittest::pressThroughWindow (c.key, held,
+                                             {c.at, c.at.translated (2, 1), c.at.translated (3, 2)}, time);
+                EXPECT_EQ (downs, 0);
+                EXPECT_EQ (clicks, 0);
+                time += 1000; // every press counts as a first click
+            }
+        }
+        EXPECT_EQ (learns, 2);
+
+        kittest::pressThroughWindow (c.key, leftButton, {c.at, c.at.translated (2, 1)}, time);
+        EXPECT_EQ (clicks, 1); // an ordinary press still clicks
+        EXPECT_GT (downs, 0);
+        c.key.removeFromDesktop();
+    }
+}
+
 struct Grid : public Keys
 {
     Grid()

@@ -7,6 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 namespace kittest
 {
@@ -139,6 +141,30 @@ inline const juce::ModifierKeys leftButton{juce::ModifierKeys::leftButtonModifie
 inline const juce::ModifierKeys rightButton{juce::ModifierKeys::rightButtonModifier};
 inline const juce::ModifierKeys ctrlLeft{juce::ModifierKeys::leftButtonModifier |
                                          juce::ModifierKeys::ctrlModifier};
+
+/** Presses the mouse with `held` at the first point of `path` (the component's coordinates), moves
+    it through the others and releases it at the last, through the component's own window, so that
+    the framework itself tracks hover, keyboard focus and the held button. `time` (ms) advances. */
+inline void pressThroughWindow (juce::Component& component, juce::ModifierKeys held,
+                                std::initializer_list<juce::Point<float>> path, juce::int64& time)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr) << "the component needs a window of its own";
+    ASSERT_GT (path.size(), 0u);
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        // A real window sets the modifiers before it hands the event on, and the framework asks
+        // the display where the pointer really is before it calls a button "over".
+        juce::ModifierKeys::currentModifiers = mods;
+        juce::Desktop::setMousePosition (component.localPointToGlobal (at).roundToInt());
+        peer->handleMouseEvent (source, at, mods, 1.0f, 0.0f, time += 40);
+    };
+    for (const auto& at : path)
+        send (at, held);
+    send (*std::prev (path.end()), held.withoutMouseButtons());
+    juce::ModifierKeys::currentModifiers = {};
+}
 
 /** Records the areas a component asks to repaint (the framework hands them to its cached image). */
 struct RepaintRecorder : public juce::CachedComponentImage

@@ -85,6 +85,25 @@ TEST_F (Knobs, PlacesItselfAroundItsCentre)
     }
 }
 
+TEST_F (Knobs, TurnsThroughTheKitsSweepWithTheGapAtTheBottom)
+{
+    auto knob = make (KnobSize::large, "Chance", {168, 304}, 152);
+    EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
+    const auto rotary = knob->getRotaryParameters();
+    // 225 to 495 degrees from twelve o'clock, in single precision, the same angles the painter uses.
+    EXPECT_EQ (rotary.startAngleRadians, 3.9269909858703613f);
+    EXPECT_EQ (rotary.endAngleRadians, 8.63938045501709f);
+    EXPECT_TRUE (rotary.stopAtEnd);
+    EXPECT_EQ (knob->painter.startAngle, rotary.startAngleRadians);
+    EXPECT_EQ (knob->painter.endAngle, rotary.endAngleRadians);
+    EXPECT_FALSE (knob->getVelocityBasedMode());
+    EXPECT_FALSE (knob->getVelocityModeIsSwappable()); // no key turns a drag into a fine drag
+    EXPECT_EQ (knob->getName(), "Chance");
+    EXPECT_EQ (knob->getTitle(), "Chance");
+    EXPECT_TRUE (knob->getWantsKeyboardFocus());
+}
+
 TEST_F (Knobs, ValueNumberAndUnitInsideTheWindow)
 {
     auto knob = make (KnobSize::large, "Chance", {168, 304}, 152);
