@@ -194,7 +194,7 @@ public:
 
     /** Gives the keyboard to the topmost overlay shown over the canvas; false when none shows. */
     bool handKeysToOverlay();
-    /** After a menu item was chosen: takes the keyboard for the window when no widget has it. */
+    /** After a menu item was chosen: takes the keyboard for the window when none of its widgets has it. */
     void takeKeysAfterMenu();
     /** The click action of the header key called `name`. */
     void headerKeyClicked (const juce::String& name);

@@ -189,8 +189,8 @@ bool TesselEditor::handKeysToOverlay()
 void TesselEditor::takeKeysAfterMenu()
 {
     // A menu opened by the window's first click leaves no widget to give the keyboard back to: the
-    // window had not been given it yet. Escape and the shortcuts would go to the host until the
-    // next click.
-    if (juce::Component::getCurrentlyFocusedComponent() == nullptr && isShowing())
+    // window had not been given it yet. Escape and the shortcuts would go to the host, or to another
+    // instance's window that still holds it, until the next click.
+    if (!hasKeyboardFocus (true) && isShowing())
         grabKeyboardFocus();
 }

@@ -375,15 +375,21 @@ Opened openManifest (std::string_view bytes, const PublicKey& publicKey, bool al
     const auto* payloadField = envelope->find ("payload");
     if (payloadField == nullptr || payloadField->type != Json::Type::string)
         return refuse (Refusal::notManifest, notManifest);
-    const auto signatureText = textOf (envelope->find ("signature"));
+    const auto* signatureField = envelope->find ("signature");
+    const auto signatureText = textOf (signatureField);
     if (signatureText.isEmpty())
         return refuse (Refusal::notSigned, "the update list is not signed");
 
-    const auto payload =
-        payloadField->text.empty() ? std::nullopt : fromBase64 (fromUtf8 (payloadField->text));
+    // A NUL is no Base64 character, but the framework's text ends at it and would decode what
+    // comes before as if it were all.
+    const auto holdsNul = [] (const Json& v)
+    { return v.type == Json::Type::string && v.text.find ('\0') != std::string::npos; };
+    const auto payload = payloadField->text.empty() || holdsNul (*payloadField)
+                             ? std::nullopt
+                             : fromBase64 (fromUtf8 (payloadField->text));
     if (!payload || payload->isEmpty())
         return refuse (Refusal::notManifest, "the update list's payload is not base64");
-    const auto signature = fromBase64 (signatureText);
+    const auto signature = holdsNul (*signatureField) ? std::nullopt : fromBase64 (signatureText);
     if (!signature || signature->getSize() != crypto_sign_BYTES)
         return refuse (Refusal::badSignature, "the update list's signature is malformed");
     if (!signatureVerifies (*signature, *payload, publicKey))

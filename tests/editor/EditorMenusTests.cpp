@@ -560,3 +560,36 @@ TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
     }
 }
 } // namespace
+
+TEST_F (EditorMenus, AMenuItemChosenTakesTheKeyboardFromAnotherWindowOfThePlugIn)
+{
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "needs a display (Xvfb)";
+    // A second instance's window in the same host shares the framework with this one: its widget
+    // still holds the keyboard when this window's first click is the right-click of a learn.
+    HLVDProcessor otherProcessor;
+    auto other = std::make_unique<TesselEditor> (otherProcessor, TesselEditor::defaultEnvironment());
+    other->setVisible (true);
+    editor->addToDesktop (0);
+    other->addToDesktop (0);
+    auto* otherPeer = other->getPeer();
+    for (int i = 0; otherPeer != nullptr && i < 200 && !otherPeer->isFocused(); ++i)
+    {
+        other->toFront (true);
+        pumpMessages (10);
+    }
+    ASSERT_TRUE (otherPeer != nullptr && otherPeer->isFocused())
+        << "the window manager gave the window no focus";
+    other->chanceKnob->grabKeyboardFocus();
+    ASSERT_TRUE (other->chanceKnob->hasKeyboardFocus (false));
+
+    editor->chanceKnob->onLearn();
+    ASSERT_FALSE (menus.empty());
+    shown().answer (1);
+    ASSERT_EQ (processor.getMidiLearn().getState(), MidiLearnManager::State::learning);
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (processor.getMidiLearn().getState(), MidiLearnManager::State::idle)
+        << "Escape went to the other window";
+    other.reset();
+}

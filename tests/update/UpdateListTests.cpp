@@ -109,6 +109,13 @@ TEST (OpenManifest, RefusesEachBrokenEnvelopeWithItsReason)
          "the update list's payload is not base64"},
         {"payload cut mid-group", with ([] (Json& e) { e["payload"] = "eyJzY2hlbWEiOjF"; }),
          Refusal::notManifest, "the update list's payload is not base64"},
+        // The rest of the signed list is whole, so only the NUL can refuse these two.
+        {"payload with a NUL after it",
+         with ([] (Json& e) { e["payload"] = e["payload"].get<std::string>() + std::string ("\0x", 2); }),
+         Refusal::notManifest, "the update list's payload is not base64"},
+        {"signature with a NUL after it",
+         with ([] (Json& e) { e["signature"] = e["signature"].get<std::string>() + std::string ("\0x", 2); }),
+         Refusal::badSignature, "the update list's signature is malformed"},
         {"signature not base64", with ([] (Json& e) { e["signature"] = "!!!!"; }), Refusal::badSignature,
          "the update list's signature is malformed"},
         {"signature of 63 bytes",
