@@ -192,8 +192,8 @@ public:
 
     // Header actions and keys
 
-    /** Gives the keyboard to the topmost overlay shown over the canvas; false when none shows. */
-    bool handKeysToOverlay();
+    /** Gives the keyboard to the topmost overlay shown over the canvas, if one shows. */
+    void handKeysToOverlay();
     /** After a menu item was chosen: takes the keyboard for the window when none of its widgets has it. */
     void takeKeysAfterMenu();
     /** The click action of the header key called `name`. */

@@ -170,20 +170,19 @@ void TesselEditor::focusGained (FocusChangeType)
     handKeysToOverlay();
 }
 
-bool TesselEditor::handKeysToOverlay()
+void TesselEditor::handKeysToOverlay()
 {
     for (int i = getNumChildComponents(); --i >= 0;)
     {
         auto* child = getChildComponent (i);
         if (child == &content)
-            return false;
+            return;
         if (child->isVisible() && child->getWantsKeyboardFocus())
         {
             child->grabKeyboardFocus();
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 void TesselEditor::takeKeysAfterMenu()
