@@ -136,7 +136,7 @@ public:
     void paint (juce::Graphics& g) override;
     /** The keyboard shortcuts; false passes the key on to the host. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Passes the keyboard on to an overlay shown over the canvas. */
+    /** Passes the keyboard on to an overlay shown over the canvas, else to the canvas. */
     void focusGained (FocusChangeType cause) override;
     /** Scales the canvas to the window width; stores the scale once the start size is applied. */
     void resized() override;

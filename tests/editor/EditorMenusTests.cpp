@@ -511,13 +511,8 @@ TEST_F (ShownMenus, EveryMenuOpensWithoutWaitingInTheKitsLookAndClosesWithTheWin
 
 TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
 {
-    auto* peer = editor->getPeer();
-    for (int i = 0; peer != nullptr && i < 200 && !peer->isFocused(); ++i)
-    {
-        editor->toFront (true);
-        pumpMessages (10);
-    }
-    ASSERT_TRUE (peer != nullptr && peer->isFocused()) << "the window manager gave the test window no focus";
+    auto* peer = focusWindow (*editor);
+    ASSERT_NE (peer, nullptr) << "the window manager gave the test window no focus";
 
     // The checker must not reach the real update host: point it at a closed local port.
     brevmoor::update::UpdateChecker::Service nowhere;
@@ -536,28 +531,32 @@ TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
         {"update card", [&] { editor->updateChecker.checkNow(); },
          [&] { return (juce::Component*) editor->updateChecker.getOverlay(); }},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        editor->chanceKnob->grabKeyboardFocus();
-        ASSERT_TRUE (editor->chanceKnob->hasKeyboardFocus (false));
+    // The knob a user chose had the keyboard last, or the canvas, which a click beside every
+    // widget gives it to.
+    juce::Component* const holders[] = {editor->chanceKnob.get(), &editor->content};
+    for (auto* holder : holders)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (holder == &editor->content ? ", from the canvas" : ""));
+            holder->grabKeyboardFocus();
+            ASSERT_TRUE (holder->hasKeyboardFocus (false));
 
-        // The menu holds the keyboard while its item runs; the window then gets it back and hands it
-        // to the widget that had it last, and the next key may come with that.
-        peer->handleFocusLoss();
-        c.open();
-        peer->handleFocusGain();
-        auto* overlay = c.overlay();
-        ASSERT_NE (overlay, nullptr);
-        EXPECT_TRUE (overlay->hasKeyboardFocus (true));
+            // The menu holds the keyboard while its item runs; the window then gets it back and hands it
+            // to the widget that had it last, and the next key may come with that.
+            peer->handleFocusLoss();
+            c.open();
+            peer->handleFocusGain();
+            auto* overlay = c.overlay();
+            ASSERT_NE (overlay, nullptr);
+            EXPECT_TRUE (overlay->hasKeyboardFocus (true));
 
-        const auto chance = editor->chanceKnob->getValue();
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
-        EXPECT_EQ (editor->chanceKnob->getValue(), chance) << "the hidden knob took the key";
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_FALSE (overlay->isVisible());
-        pumpMessages (20);
-    }
+            const auto chance = editor->chanceKnob->getValue();
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+            EXPECT_EQ (editor->chanceKnob->getValue(), chance) << "the hidden knob took the key";
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            EXPECT_FALSE (overlay->isVisible());
+            pumpMessages (20);
+        }
 }
 } // namespace
 
@@ -571,14 +570,7 @@ TEST_F (EditorMenus, AMenuItemChosenTakesTheKeyboardFromAnotherWindowOfThePlugIn
     other->setVisible (true);
     editor->addToDesktop (0);
     other->addToDesktop (0);
-    auto* otherPeer = other->getPeer();
-    for (int i = 0; otherPeer != nullptr && i < 200 && !otherPeer->isFocused(); ++i)
-    {
-        other->toFront (true);
-        pumpMessages (10);
-    }
-    ASSERT_TRUE (otherPeer != nullptr && otherPeer->isFocused())
-        << "the window manager gave the window no focus";
+    ASSERT_NE (focusWindow (*other), nullptr) << "the window manager gave the window no focus";
     other->chanceKnob->grabKeyboardFocus();
     ASSERT_TRUE (other->chanceKnob->hasKeyboardFocus (false));
 
