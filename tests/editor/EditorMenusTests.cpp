@@ -1,5 +1,5 @@
 #include "editor/EditorTestSupport.h"
-
+#include "kit/Palette.h"
 #include "plugin/PresetFile.h"
 #include "plugin/Presets.h"
 
@@ -557,6 +557,86 @@ TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
             EXPECT_FALSE (overlay->isVisible());
             pumpMessages (20);
         }
+}
+
+TEST_F (ShownMenus, AUserMenuTooTallForTheScreenShowsItsItemsAndScrolls)
+{
+    // More files than the screen has room for: the list scrolls.
+    ASSERT_TRUE (folder().createDirectory());
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE (
+            folder()
+                .getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 3) + HLVDPresetFile::extension)
+                .replaceWithText ("x"));
+
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windows = desktop.getNumComponents();
+    editor->presetField.onClick();
+    ASSERT_EQ (desktop.getNumComponents(), windows + 1);
+    // From the keyboard, as a user may: up to "User", the short menu's last item, and into it.
+    auto* presets = desktop.getComponent (windows);
+    presets->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    presets->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+    ASSERT_EQ (desktop.getNumComponents(), windows + 2);
+    auto* user = desktop.getComponent (windows + 1);
+    ASSERT_EQ (user->getNumChildComponents(), 300);
+    auto listBottom = 0;
+    for (auto* item : user->getChildren())
+        listBottom = juce::jmax (listBottom, item->getBottom());
+    ASSERT_GT (listBottom, user->getHeight()) << "the list does not scroll";
+
+    const auto& p = tessel::palette();
+    const auto zone = 24; // the framework's scroll zone at each end
+    const auto w = user->getWidth(), h = user->getHeight();
+    // The window as the framework paints it, scroll arrows over the items included.
+    const auto picture = [&] { return user->createComponentSnapshot (user->getLocalBounds()); };
+    const auto arrowIn = [&] (const juce::Image& image, int zoneTop)
+    {
+        return kittest::countPixels (image, {w / 2 - 6, zoneTop + 6, 12, 12},
+                                     [&] (juce::Colour c)
+                                     { return kittest::distance (c, p.inkDim) < 40; }) >= 8;
+    };
+    const auto expectItemsShown = [&] (const juce::Image& image)
+    {
+        int shown = 0;
+        for (auto* item : user->getChildren())
+        {
+            const auto area = item->getBounds();
+            if (area.getY() < zone || area.getBottom() > h - zone)
+                continue;
+            ++shown;
+            const auto inked = kittest::countPixels (
+                image, area, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 100; });
+            EXPECT_GE (inked, 20) << "blank item at " << area.toString();
+        }
+        EXPECT_GT (shown, 10);
+    };
+
+    const auto top = picture();
+    expectItemsShown (top);
+    EXPECT_FALSE (arrowIn (top, 0));
+    EXPECT_TRUE (arrowIn (top, h - zone));
+    // The arrow's own zone is the panel's around the arrow, and the menu's outline stays at its sides.
+    EXPECT_TRUE (kittest::pixelIs (top, 4, h - zone, p.panel, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, w / 2, h - 1, p.outline, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, 0, h - zone / 2, p.outline, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, w - 1, h - zone / 2, p.outline, 0));
+
+    // The wheel scrolls the list: the first items go up out of the window, and an arrow shows at
+    // each end.
+    const auto firstY = user->getChildComponent (0)->getY();
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = -0.25f; // 60 pixels, less than the list has left below
+    // The wheel's turn as the framework hands it to the list under the pointer. (Through the
+    // window the menus would close first: under the test's window manager the framework never
+    // hears that this process became the active one, and menus close in an inactive one.)
+    user->mouseWheelMove (kittest::mouseEvent (*user, {(float) w / 2.0f, (float) h / 2.0f}, {}), wheel);
+    EXPECT_LT (user->getChildComponent (0)->getY(), firstY - 50);
+    const auto scrolled = picture();
+    kittest::writePicture (kittest::sideBySide ({top, scrolled}), "editor-user-menu-scrolling");
+    expectItemsShown (scrolled);
+    EXPECT_TRUE (arrowIn (scrolled, 0));
+    EXPECT_TRUE (arrowIn (scrolled, user->getHeight() - zone));
 }
 } // namespace
 
