@@ -51,7 +51,8 @@ public:
         std::array<juce::Image, 32> composites;
     };
 
-    /** The 960 by 600 canvas: paints the scene, bands, texts and signal pictures; holds the widgets. */
+    /** The 960 by 600 canvas: paints the scene, bands, texts and signal pictures; holds the widgets,
+        and the window's keyboard while no widget the user chose has it. */
     class Content : public juce::Component
     {
     public:
