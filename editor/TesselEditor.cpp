@@ -330,6 +330,10 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
         parameter->addListener (this);
 
     setWantsKeyboardFocus (true);
+    // A click that lands on nothing that takes the keyboard gives it to the canvas. Otherwise the
+    // framework hands it to the canvas's first widget that wants it, and the arrow keys meant for
+    // the host would turn a knob the user never chose.
+    content.setWantsKeyboardFocus (true);
     processor.getMidiLearn().onStateChanged = [this] { learnStateChanged(); };
 
     setOpaque (true);
