@@ -384,7 +384,11 @@ void TesselEditor::makeKnob (std::unique_ptr<hlvdkit::DropoutKnob>& knob, const 
     knob = std::make_unique<hlvdkit::DropoutKnob> (kitFonts, finish, sizeClass, title,
                                                    tessel::palette().accent, centre, size);
     knob->setTooltip (tip (title.toUpperCase(), tooltip));
-    knob->undoHistory = &processor.getHistory();
+    knob->joinUndoStep = [&history = processor.getHistory()] (const std::function<void()>& change)
+    {
+        const hlvd::UndoHistory::ScopedSuppress suppressed (history);
+        change();
+    };
     auto* parameter = processor.getParameterTree().getParameter (id);
     jassert (parameter != nullptr);
     if (parameter != nullptr)
