@@ -6,11 +6,15 @@ namespace
 {
 const char* const kCancelled = "cancelled";
 const char* const kNoAnswer = "no answer from the update server (are you online?)";
-constexpr int kConnectTimeoutMs = 20000;
 constexpr int kListReadBytes = 16384;
 constexpr int kDownloadReadBytes = 65536;
 constexpr size_t kFileBufferBytes = 16384;
 } // namespace
+
+Connection::Connection (int connectionTimeoutMs)
+    : timeoutMs (connectionTimeoutMs)
+{
+}
 
 Connection::~Connection()
 {
@@ -46,7 +50,7 @@ bool Connection::open (const juce::String& url, const juce::String& headers, Got
     {
         const juce::ScopedLock sl (lock);
         stream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-        stream->withConnectionTimeout (kConnectTimeoutMs);
+        stream->withConnectionTimeout (timeoutMs);
         stream->withNumRedirectsToFollow (0);
         if (headers.isNotEmpty())
             stream->withExtraHeaders (headers);
@@ -100,6 +104,13 @@ Connection::Got Connection::get (const juce::String& url, size_t maxBytes)
             break;
         }
     }
+
+    // A reply cut off or stalled part way (the stream's slow-transfer limit ends it) is a failed
+    // fetch, not a document for the list's checks to refuse.
+    const auto announced = stream->getTotalLength();
+    if (got.error.isEmpty() &&
+        (stream->isError() || (announced >= 0 && (juce::int64) got.body.getSize() < announced)))
+        got.error = kNoAnswer;
 
     dropStream();
     if (cancelled.load())

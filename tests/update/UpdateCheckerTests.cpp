@@ -112,37 +112,61 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
         return e.dump();
     }();
 
+    int closedPort = 0;
+    {
+        const LocalHttpServer gone;
+        closedPort = gone.port();
+    }
+    LocalHttpServer::Route cutOff{200, envelope (key, goodPayload().dump()), {}};
+    cutOff.closeAfter = cutOff.body.size() / 2;
+    const auto twice = goodPayload().dump();
+    const auto productsAt = twice.find ("\"products\":{") + 12;
+    const auto namedTwice =
+        twice.substr (0, productsAt) + "\"HalvaneDropout\":{}," + twice.substr (productsAt);
+
+    const auto fetchFailed = [] (const std::string& cause)
+    { return cause + ". Try again, or get the latest version from the download page."; };
+    const auto refused = [] (const std::string& reason)
+    {
+        return "The update information could not be verified (" + reason +
+               "), so nothing was downloaded. Please get the latest version from the download page.";
+    };
+
     const struct
     {
         const char* name;
         std::function<void()> setUp;
-        const char* body;
+        std::string body;
         int listRequests;
     } cases[] = {
+        {"no server",
+         [&] {
+             service ([&] (auto& s)
+                      { s.listAddress = "http://127.0.0.1:" + juce::String (closedPort) + "/list"; });
+         },
+         fetchFailed ("No answer from the update server (are you online?)"), 0},
         {"no list",
          [&] {
              server.route ("/updates/manifest.json", {404, "", {}});
          },
-         "No answer from the update server (the update server answered 404). Check your internet connection "
-         "and try "
-         "again, or get the latest version from the download page.",
-         1},
+         fetchFailed ("The update server answered 404"), 1},
+        {"a list cut off part way", [&] { server.route ("/updates/manifest.json", cutOff); },
+         fetchFailed ("No answer from the update server (are you online?)"), 1},
         {"a list signed by someone else",
          [&] {
              server.route ("/updates/manifest.json", {200, tampered, {}});
          },
-         "The update information could not be verified (the update list's signature does not verify), so "
-         "nothing "
-         "was downloaded. Please get the latest version from the download page.",
-         1},
+         refused ("the update list's signature does not verify"), 1},
+        {"a list that names the product twice",
+         [&] {
+             server.route ("/updates/manifest.json", {200, envelope (key, namedTwice), {}});
+         },
+         refused ("unknown update list schema"), 1},
         {"a redirect",
          [&] {
              server.route ("/updates/manifest.json", {301, "", {"Location: " + server.url ("/x")}});
          },
-         "No answer from the update server (the update server answered 301). Check your internet connection "
-         "and try "
-         "again, or get the latest version from the download page.",
-         1},
+         fetchFailed ("The update server answered 301"), 1},
         {"an address that is not https",
          [&]
          {
@@ -153,10 +177,7 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
                      s.allowHttpLocal = false;
                  });
          },
-         "No answer from the update server (the update address is not https). Check your internet connection "
-         "and "
-         "try again, or get the latest version from the download page.",
-         0},
+         fetchFailed ("The update address is not https"), 0},
     };
     for (const auto& c : cases)
     {
@@ -167,7 +188,7 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
         checker->checkNow();
         ASSERT_TRUE (waitFor (Card::problem));
         EXPECT_EQ (checker->getProblemTitle(), "Couldn't check for updates");
-        EXPECT_EQ (checker->getProblemBody(), c.body);
+        EXPECT_EQ (checker->getProblemBody(), juce::String (c.body));
         EXPECT_EQ (server.hits ("/updates/manifest.json") - before, c.listRequests);
         EXPECT_EQ (server.hits ("/x"), 0);
 
