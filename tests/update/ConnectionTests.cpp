@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "LocalHttpServer.h"
 #include "update/Connection.h"
 
@@ -204,6 +205,51 @@ TEST (Connection, DownloadCancelsWhenToldOrTheFileCannotBeWritten)
     blocked.replaceWithText ("x");
     EXPECT_EQ (c.download (server.url ("/short"), blocked.getChildFile ("f"), 1000, {}).error,
                "could not write to " + blocked.getFullPathName());
+}
+
+// A small download waits whole in the file's buffer until the end, so a disk that is full by
+// then refuses only the last flush. That must read as a failed write, as a write refused on the
+// way does, and not as a short file.
+TEST (Connection, ADiskThatFillsUpIsAFailedWriteAtAnyByte)
+{
+    LocalHttpServer server;
+    server.route ("/small", {200, bytes (12000), {}});
+    server.route ("/large", {200, bytes (300000), {}});
+    Scratch scratch;
+
+    const struct
+    {
+        const char* path;
+        int64_t size;
+        rlim_t fullAfter;
+        bool allInTheBuffer;
+    } cases[] = {
+        {"/small", 12000, 4096, true},
+        {"/large", 300000, 100000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto file = scratch.dir.getChildFile (c.path + 1);
+        int64_t onDiskAtTheLastChunk = -1;
+        Connection::Got got;
+        {
+            const updatetest::FileSizeLimit full (c.fullAfter);
+            ASSERT_TRUE (full.applied);
+            got = Connection().download (server.url (c.path), file, c.size,
+                                         [&] (int64_t n)
+                                         {
+                                             if (n == c.size)
+                                                 onDiskAtTheLastChunk = file.getSize();
+                                             return true;
+                                         });
+        }
+        if (c.allInTheBuffer)
+        {
+            EXPECT_EQ (onDiskAtTheLastChunk, 0);
+        }
+        EXPECT_EQ (got.error, "could not write the download (is the disk full?)");
+    }
 }
 
 TEST (Connection, CancelFromAnotherThreadEndsAStalledRead)

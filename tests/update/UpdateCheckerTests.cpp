@@ -1,4 +1,5 @@
 #include "CheckerFixture.h"
+#include "FileSizeLimit.h"
 
 using namespace brevmoor::update;
 using namespace updatetest;
@@ -251,6 +252,26 @@ TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
                "installed. Try again, or get the installer from the download page.");
     EXPECT_TRUE (productFolders().isEmpty());
     EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
+}
+
+TEST_F (UpdateFlow, ADiskThatFillsUpSaysSoAndLeavesNoFolder)
+{
+    // Smaller than the file's buffer, so only the download's last flush meets the full disk.
+    reachAvailable (installerBytes (12000));
+    {
+        const FileSizeLimit fullAfter (4096);
+        ASSERT_TRUE (fullAfter.applied);
+        checker->primaryClicked();
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            { return checker->getCard() == Card::problem || checker->getCard() == Card::readyToInstall; }));
+    }
+    EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
+    EXPECT_EQ (
+        checker->getProblemBody(),
+        "The update could not be downloaded (could not write the download (is the disk full?)). Nothing "
+        "was installed. Try again, or get the installer from the download page.");
+    EXPECT_TRUE (productFolders().isEmpty());
 }
 
 // The installer's address is judged against the hosts of the list before the job starts; the
