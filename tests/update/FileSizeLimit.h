@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -16,7 +17,7 @@ public:
         previousHandler = std::signal (SIGXFSZ, SIG_IGN);
         ::getrlimit (RLIMIT_FSIZE, &previous);
         auto capped = previous;
-        capped.rlim_cur = bytes;
+        capped.rlim_cur = std::min (bytes, previous.rlim_max);
         applied = ::setrlimit (RLIMIT_FSIZE, &capped) == 0;
     }
 

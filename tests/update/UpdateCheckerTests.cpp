@@ -236,42 +236,46 @@ TEST_F (UpdateFlow, ADownloadThatDoesNotMatchIsDeletedAndNeverOpened)
     EXPECT_EQ (pages, std::vector<juce::String>{"https://www.brevmoor.com/halvane"});
 }
 
-TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
+TEST_F (UpdateFlow, AFailedDownloadSaysWhyAndLeavesNoFolder)
 {
-    const auto body = installerBytes (5000);
-    publish (listFor (body));
-    checker->checkNow();
-    ASSERT_TRUE (waitFor (Card::available));
-    serveInstaller (body.substr (0, 1000));
-    checker->primaryClicked();
-    ASSERT_TRUE (waitFor (Card::problem));
-    EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
-    EXPECT_EQ (checker->getProblemBody(),
-               "The update could not be downloaded (the download stopped part way (1000 of 5000 bytes)). "
-               "Nothing was "
-               "installed. Try again, or get the installer from the download page.");
-    EXPECT_TRUE (productFolders().isEmpty());
-    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
-}
-
-TEST_F (UpdateFlow, ADiskThatFillsUpSaysSoAndLeavesNoFolder)
-{
-    // Smaller than the file's buffer, so only the download's last flush meets the full disk.
-    reachAvailable (installerBytes (12000));
+    const struct
     {
-        const FileSizeLimit fullAfter (4096);
-        ASSERT_TRUE (fullAfter.applied);
-        checker->primaryClicked();
-        ASSERT_TRUE (pumpUntil (
-            [&]
-            { return checker->getCard() == Card::problem || checker->getCard() == Card::readyToInstall; }));
+        const char* name;
+        size_t size, served;
+        rlim_t diskFullAfter;
+        const char* why;
+    } cases[] = {
+        {"the reply ends early", 5000, 1000, RLIM_INFINITY,
+         "the download stopped part way (1000 of 5000 bytes)"},
+        // Smaller than the file's buffer, so only the download's last flush meets the full disk.
+        {"the disk fills up", 12000, 12000, 4096, "could not write the download (is the disk full?)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeChecker ("1.0.0");
+        const auto body = installerBytes (c.size);
+        publish (listFor (body));
+        checker->checkNow();
+        ASSERT_TRUE (waitFor (Card::available));
+        serveInstaller (body.substr (0, c.served));
+        {
+            const FileSizeLimit disk (c.diskFullAfter);
+            ASSERT_TRUE (disk.applied);
+            checker->primaryClicked();
+            ASSERT_TRUE (pumpUntil (
+                [&] {
+                    return checker->getCard() == Card::problem || checker->getCard() == Card::readyToInstall;
+                }));
+        }
+        EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
+        EXPECT_EQ (checker->getProblemBody(),
+                   "The update could not be downloaded (" + juce::String (c.why) +
+                       "). Nothing was installed. Try again, or get the installer from "
+                       "the download page.");
+        EXPECT_TRUE (productFolders().isEmpty());
+        EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
     }
-    EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
-    EXPECT_EQ (
-        checker->getProblemBody(),
-        "The update could not be downloaded (could not write the download (is the disk full?)). Nothing "
-        "was installed. Try again, or get the installer from the download page.");
-    EXPECT_TRUE (productFolders().isEmpty());
 }
 
 // The installer's address is judged against the hosts of the list before the job starts; the
