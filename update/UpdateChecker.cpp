@@ -153,7 +153,8 @@ void UpdateChecker::checkNow()
                           c.showProblem (
                               kCheckFailedTitle,
                               error.substring (0, 1).toUpperCase() + error.substring (1) +
-                                  ". Try again, or get the latest version from the download page.");
+                                  ". Check your internet connection and try again, or get the latest "
+                                  "version from the download page.");
                       });
             };
 

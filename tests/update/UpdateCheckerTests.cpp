@@ -126,7 +126,10 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
         twice.substr (0, productsAt) + "\"HalvaneDropout\":{}," + twice.substr (productsAt);
 
     const auto fetchFailed = [] (const std::string& cause)
-    { return cause + ". Try again, or get the latest version from the download page."; };
+    {
+        return cause + ". Check your internet connection and try again, or get the latest version from the "
+                       "download page.";
+    };
     const auto refused = [] (const std::string& reason)
     {
         return "The update information could not be verified (" + reason +

@@ -138,8 +138,8 @@ TEST_F (UpdateOverlay, EveryCardShowsItsTextsAndButtons)
         SCOPED_TRACE ("problem");
         expectShown (
             o, {"Couldn't check for updates",
-                "The update server answered 500. Try again, or get the latest version from the download "
-                "page.",
+                "The update server answered 500. Check your internet connection and try again, or get the "
+                "latest version from the download page.",
                 "Open download page", "Close", false, false});
         snap ("problem");
     }
