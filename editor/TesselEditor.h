@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/NoticesOverlay.h"
+#include "editor/WindowScaleFile.h"
 #include "kit/DarkKey.h"
 #include "kit/DropoutKnob.h"
 #include "kit/EngageKey.h"
@@ -257,7 +258,7 @@ public:
     std::unique_ptr<tessel::LookAndFeel> lookAndFeel;
     juce::Image scene1x, scene2x, wordmark, logo1x, logo2x, light1x, light2x;
     Cached cached;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<WindowScaleFile> settingsFile;
     /** Set once the start size is applied; only then does a resize store the scale. */
     bool sized = false;
     Content content;

@@ -265,11 +265,11 @@ TEST_F (EditorMenus, ChoosingASettingsItemDoesWhatItSays)
     shown().answer (225);
     EXPECT_EQ (editor->getWidth(), 1200);
     EXPECT_EQ (editor->getHeight(), 750);
-    EXPECT_EQ (editor->settingsFile->getValue ("windowScale"), "1.250");
+    EXPECT_EQ (editor->settingsFile->getValue(), "1.250");
     shown().answer (175);
     EXPECT_EQ (editor->getWidth(), 720);
     EXPECT_EQ (editor->getHeight(), 450);
-    EXPECT_EQ (editor->settingsFile->getValue ("windowScale"), "0.750");
+    EXPECT_EQ (editor->settingsFile->getValue(), "0.750");
 
     // At 720 wide the menus are drawn at 0.75: items 21 high.
     editor->settingsKey.onClick();
