@@ -12,6 +12,7 @@
 #include "kit/LookAndFeel.h"
 #include "kit/PresetField.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/PresetFile.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -244,6 +245,8 @@ public:
     bool savePresetFile (const juce::File& file);
     /** Loads a preset file; an alert tells of a failure. Whether it succeeded. */
     bool loadPresetFile (const juce::File& file);
+    /** Loads a preset file the preset menu listed. */
+    bool loadPresetFile (const HLVDPresetFile::Location& location);
     /** Shows an alert and returns at once. */
     void showMessage (const juce::String& title, const juce::String& text);
     /** The About alert: version, maker and web address. */
@@ -295,7 +298,7 @@ public:
     brmonotices::Overlay notices;
     brevmoor::update::UpdateChecker updateChecker;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Array<juce::File> userPresetFiles;
+    std::vector<HLVDPresetFile::Location> userPresetFiles;
 
 private:
     void applyStartSize();
