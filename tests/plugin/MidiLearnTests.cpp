@@ -88,6 +88,42 @@ TEST_F (MidiLearnTest, LearnRunsFromLearningThroughCapturedToLearned)
     EXPECT_EQ (saved.getChild (0).getProperty ("param").toString(), "mix");
 }
 
+TEST_F (MidiLearnTest, ALearnWaitsPastChannelModeMessagesForARealController)
+{
+    learn.startLearn();
+    // What a host sends at a transport stop, on every channel, in one block and then another.
+    juce::MidiBuffer stop;
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int number = 120; number <= 127; ++number)
+            stop.addEvent (juce::MidiMessage::controllerEvent (channel, number, 0), 0);
+    learn.processMidi (stop);
+    learn.timerCallback();
+    EXPECT_EQ (learn.getState(), State::learning);
+
+    stop.addEvent (juce::MidiMessage::controllerEvent (2, 119, 5), 1);
+    learn.processMidi (stop);
+    learn.timerCallback();
+    learn.completeLearn ("damage");
+    EXPECT_EQ (mappings(), (decltype (mappings()){{119, 2, "damage"}}));
+
+    // A mapping of one of them stored in a state loads as it is, and drives.
+    auto state = processor.getParameterTree().copyState();
+    state.removeChild (state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
+    juce::ValueTree saved ("MIDI_MAPPINGS"), map ("MAP");
+    map.setProperty ("cc", 123, nullptr);
+    map.setProperty ("ch", 1, nullptr);
+    map.setProperty ("param", "mix", nullptr);
+    saved.appendChild (map, nullptr);
+    state.appendChild (saved, nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    loadState (processor, block);
+    EXPECT_EQ (mappings(), (decltype (mappings()){{123, 1, "mix"}}));
+    controller (1, 123, 0);
+    learn.timerCallback();
+    EXPECT_EQ (param (processor, "mix").getValue(), 0.0f);
+}
+
 TEST_F (MidiLearnTest, TheEditorCanCompleteFromInsideTheStateCallback)
 {
     learn.onStateChanged = [this]
