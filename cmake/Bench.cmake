@@ -8,7 +8,8 @@ set_target_properties(hlvd_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 # The editor's paint figures need the plug-in's GUI code: an executable of their own, so that the
 # DSP figures above stay free of it. Run: build/bench/hlvd_editor_bench
 if(HLVD_BUILD_PLUGIN)
-    add_executable(hlvd_editor_bench ${PROJECT_SOURCE_DIR}/bench/EditorBench.cpp)
+    add_executable(hlvd_editor_bench ${PROJECT_SOURCE_DIR}/bench/EditorBench.cpp
+        ${PROJECT_SOURCE_DIR}/bench/PresetMenuBench.cpp)
     target_link_libraries(hlvd_editor_bench PRIVATE hlvd_plugin_for_tests hlvd_resources benchmark::benchmark)
     target_include_directories(hlvd_editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     hlvd_warn(hlvd_editor_bench)

@@ -51,6 +51,13 @@ private:
                 ::usleep (5000);
                 continue;
             }
+            // Once the code under test replaced the FIFO with a file, there is nothing to feed.
+            struct stat info;
+            if (::fstat (fd, &info) != 0 || !S_ISFIFO (info.st_mode))
+            {
+                ::close (fd);
+                return;
+            }
             // The bytes once; a reader that comes again meets the end at once.
             size_t written = opened.exchange (true) ? bytes.size() : 0;
             while (written < bytes.size() && !stop)
