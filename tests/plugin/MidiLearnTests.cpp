@@ -105,23 +105,6 @@ TEST_F (MidiLearnTest, ALearnWaitsPastChannelModeMessagesForARealController)
     learn.timerCallback();
     learn.completeLearn ("damage");
     EXPECT_EQ (mappings(), (decltype (mappings()){{119, 2, "damage"}}));
-
-    // A mapping of one of them stored in a state loads as it is, and drives.
-    auto state = processor.getParameterTree().copyState();
-    state.removeChild (state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
-    juce::ValueTree saved ("MIDI_MAPPINGS"), map ("MAP");
-    map.setProperty ("cc", 123, nullptr);
-    map.setProperty ("ch", 1, nullptr);
-    map.setProperty ("param", "mix", nullptr);
-    saved.appendChild (map, nullptr);
-    state.appendChild (saved, nullptr);
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
-    loadState (processor, block);
-    EXPECT_EQ (mappings(), (decltype (mappings()){{123, 1, "mix"}}));
-    controller (1, 123, 0);
-    learn.timerCallback();
-    EXPECT_EQ (param (processor, "mix").getValue(), 0.0f);
 }
 
 TEST_F (MidiLearnTest, TheEditorCanCompleteFromInsideTheStateCallback)
@@ -231,6 +214,7 @@ TEST_F (MidiLearnTest, RestoredMappingsAreTakenAsTheyAreAndTheLaterOneDrives)
     saved.appendChild (map (12, 1, "nothing"), nullptr);
     saved.appendChild (juce::ValueTree ("ODD"), nullptr);
     saved.appendChild (map ("4294967305", 1, "noise"), nullptr); // 2^32 + 9: no wrapping onto CC 9
+    saved.appendChild (map (121, 2, "length"), nullptr);         // a controller a learn never takes
     state.appendChild (saved, nullptr);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
@@ -241,11 +225,14 @@ TEST_F (MidiLearnTest, RestoredMappingsAreTakenAsTheyAreAndTheLaterOneDrives)
                                                   {11, 17, "mix"},
                                                   {12, 1, "nothing"},
                                                   {-1, -1, ""},
-                                                  {std::numeric_limits<int>::max(), 1, "noise"}}));
+                                                  {std::numeric_limits<int>::max(), 1, "noise"},
+                                                  {121, 2, "length"}}));
 
     controller (1, 10, 0);
     controller (1, 9, 0);
+    controller (2, 121, 127);
     learn.timerCallback();
+    EXPECT_EQ (param (processor, "length").getValue(), 1.0f);
     EXPECT_FLOAT_EQ (plain (processor, "noise"), 0.5f);
     EXPECT_EQ (param (processor, "damage").getValue(), 0.0f);
     EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.35f);
