@@ -1,6 +1,6 @@
 # libFuzzer targets for the doors through which outside bytes enter the plug-in: the host's stored
-# state (as the plug-in sees it, and as a host hands it through JUCE's VST3 wrapper) and preset
-# files. clang only. Build just the fuzz targets: clang's sanitizer flags break the plug-in's own
+# state (as the plug-in sees it, and as a host hands it through JUCE's VST3 wrapper), preset
+# files, the window-scale settings file and the file names a menu shows. clang only. Build just the fuzz targets: clang's sanitizer flags break the plug-in's own
 # format targets (JUCE links them with --no-undefined); the VST3 target compiles the wrapper into
 # a program instead. Run lines: README, "Fuzzing".
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -51,6 +51,15 @@ hlvd_add_fuzzer(hlvd_fuzz_state ${PROJECT_SOURCE_DIR}/tests/fuzz/StateFuzzer.cpp
     DICTIONARIES xml state)
 hlvd_add_fuzzer(hlvd_fuzz_preset_check ${PROJECT_SOURCE_DIR}/tests/fuzz/PresetCheckFuzzer.cpp
     DICTIONARIES xml)
+
+# The window-scale settings file in the user's home, and a file name's bytes as a menu shows them.
+hlvd_add_fuzzer(hlvd_fuzz_window_scale ${PROJECT_SOURCE_DIR}/tests/fuzz/WindowScaleFuzzer.cpp
+    DICTIONARIES xml settings)
+hlvd_add_fuzzer(hlvd_fuzz_file_name ${PROJECT_SOURCE_DIR}/tests/fuzz/FileNameFuzzer.cpp
+    DICTIONARIES xml)
+hlvd_add_fuzz_tool(hlvd_fuzz_settings_seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/MakeSettingsSeeds.cpp)
+target_compile_options(hlvd_fuzz_settings_seeds PRIVATE -fsanitize=${HLVD_FUZZ_SANITIZERS})
+target_link_options(hlvd_fuzz_settings_seeds PRIVATE -fsanitize=fuzzer-no-link,${HLVD_FUZZ_SANITIZERS})
 
 # The state through IComponent::setState: JUCE's VST3 wrapper compiled into the fuzz program, as
 # the plug-in's VST3 target compiles it into the shared object.

@@ -80,32 +80,6 @@ juce::String percent (double v)
 {
     return HLVDParams::percentText ((float) v);
 }
-
-juce::PropertiesFile::Options settingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "HalvaneDropout";
-    options.filenameSuffix = ".settings";
-    options.folderName = "Brevmoor";
-    options.osxLibrarySubFolder = "Application Support";
-    options.millisecondsBeforeSaving = 400;
-    return options;
-}
-
-std::unique_ptr<juce::PropertiesFile> openSettingsFile()
-{
-    const auto options = settingsOptions();
-#if JUCE_LINUX || JUCE_BSD
-    // The framework would put the file in the home folder itself; on Linux the application-support
-    // folder is ~/.config.
-    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                          .getChildFile (options.folderName)
-                          .getChildFile (options.applicationName + options.filenameSuffix);
-    return std::make_unique<juce::PropertiesFile> (file, options);
-#else
-    return std::make_unique<juce::PropertiesFile> (options);
-#endif
-}
 } // namespace
 
 TesselEditor::Environment TesselEditor::defaultEnvironment()
@@ -422,8 +396,8 @@ void TesselEditor::applyStartSize()
     auto s = 1.0f;
     if constexpr (rememberSize)
     {
-        settingsFile = openSettingsFile();
-        s = juce::jlimit (0.75f, 2.0f, (float) settingsFile->getDoubleValue ("windowScale", 1.0));
+        settingsFile = std::make_unique<WindowScaleFile> (WindowScaleFile::defaultLocation());
+        s = juce::jlimit (0.75f, 2.0f, (float) settingsFile->getScale (1.0));
 
         if (const auto display = environment.display (*this))
         {
@@ -460,7 +434,7 @@ void TesselEditor::resized()
     notices.setBounds (getLocalBounds());
     lookAndFeel->uiScale = juce::jlimit (0.75f, 1.5f, scale);
     if (sized && settingsFile != nullptr)
-        settingsFile->setValue ("windowScale", juce::String (scale, 3));
+        settingsFile->setValue (juce::String (scale, 3));
 }
 
 void TesselEditor::applyTimerRule()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/NoticesOverlay.h"
+#include "editor/WindowScaleFile.h"
 #include "kit/DarkKey.h"
 #include "kit/DropoutKnob.h"
 #include "kit/EngageKey.h"
@@ -11,6 +12,7 @@
 #include "kit/LookAndFeel.h"
 #include "kit/PresetField.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/PresetFile.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -244,6 +246,8 @@ public:
     bool savePresetFile (const juce::File& file);
     /** Loads a preset file; an alert tells of a failure. Whether it succeeded. */
     bool loadPresetFile (const juce::File& file);
+    /** Loads a preset file the preset menu listed. */
+    bool loadPresetFile (const HLVDPresetFile::Location& location);
     /** Shows an alert and returns at once. */
     void showMessage (const juce::String& title, const juce::String& text);
     /** The About alert: version, maker and web address. */
@@ -258,7 +262,7 @@ public:
     std::unique_ptr<tessel::LookAndFeel> lookAndFeel;
     juce::Image scene1x, scene2x, wordmark, logo1x, logo2x, light1x, light2x;
     Cached cached;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<WindowScaleFile> settingsFile;
     /** Set once the start size is applied; only then does a resize store the scale. */
     bool sized = false;
     Content content;
@@ -295,7 +299,7 @@ public:
     brmonotices::Overlay notices;
     brevmoor::update::UpdateChecker updateChecker;
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::Array<juce::File> userPresetFiles;
+    std::vector<HLVDPresetFile::Location> userPresetFiles;
 
 private:
     void applyStartSize();

@@ -63,6 +63,11 @@ bool TesselEditor::loadPresetFile (const juce::File& file)
     return report (*this, HLVDPresetFile::load (processor, file), "The preset was not loaded");
 }
 
+bool TesselEditor::loadPresetFile (const HLVDPresetFile::Location& location)
+{
+    return report (*this, HLVDPresetFile::load (processor, location), "The preset was not loaded");
+}
+
 void TesselEditor::showMessage (const juce::String& title, const juce::String& text)
 {
     auto* alert = new juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon, this);

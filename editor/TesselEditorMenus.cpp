@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@ enum MainItem
 {
     firstUserFile = 10000,
     lastUserFile = 20000,
+    // Files past this many would take the ids of the actions.
+    mostUserFiles = 10000,
     resetItem = 20001,
     saveItem = 20002,
     loadItem = 20003,
@@ -38,19 +41,6 @@ enum LearnItem
     clearAllItem = 3,
     cancelItem = 4
 };
-
-/** The user preset files of a folder (not its subfolders), in natural order of their names,
-    case ignored. */
-juce::Array<juce::File> userFilesIn (const juce::File& folder)
-{
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
-    files.removeIf ([] (const juce::File& f)
-                    { return !HLVDPresetFile::opensExtension (f.getFileExtension()); });
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
-    return files;
-}
 
 juce::String ellipsis()
 {
@@ -109,14 +99,20 @@ juce::PopupMenu TesselEditor::buildMainMenu (bool full)
     menu.addSeparator();
 
     // The list chosen items index: the folder may change before the choice arrives.
-    userPresetFiles = userFilesIn (HLVDPresetFile::defaultFolder());
+    userPresetFiles = HLVDPresetFile::filesIn (HLVDPresetFile::defaultFolder());
+    const auto unlisted = (int) userPresetFiles.size() - mostUserFiles;
+    if (unlisted > 0)
+        userPresetFiles.resize ((size_t) mostUserFiles);
     juce::PopupMenu files;
-    for (int j = 0; j < userPresetFiles.size(); ++j)
+    for (int j = 0; j < (int) userPresetFiles.size(); ++j)
     {
-        const auto name = userPresetFiles[j].getFileNameWithoutExtension();
+        const auto& fileName = userPresetFiles[(size_t) j].fileName;
+        const auto name = fileName.dropLastCharacters ((int) std::strlen (HLVDPresetFile::extension));
         files.addItem (firstUserFile + j, name, true, name == user);
     }
-    if (userPresetFiles.isEmpty())
+    if (unlisted > 0)
+        files.addItem (-1, juce::String (unlisted) + " more in the presets folder", false);
+    if (userPresetFiles.empty())
         files.addItem (-1, "No saved presets yet", false);
     menu.addSubMenu ("User", files);
 
@@ -151,8 +147,8 @@ void TesselEditor::chooseMainItem (int id)
     else if (id <= lastUserFile)
     {
         const auto j = id - firstUserFile;
-        if (j < userPresetFiles.size())
-            loadPresetFile (userPresetFiles[j]);
+        if (j < (int) userPresetFiles.size())
+            loadPresetFile (userPresetFiles[(size_t) j]);
     }
     else if (id == resetItem)
     {

@@ -211,7 +211,7 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         // The tape fill low-passes the line beside the garble's burble band-pass.
         for (int k = 0; k < m; ++k)
         {
-            stepBurble (settings.seed, samplePos + o + k);
+            stepBurble (settings.seed, advancedPosition (samplePos, o + k));
             const auto y = tapeBurble.tick (
                 hlvd::lanes (line[0][k], line[1][k], garbleBuf[0][(size_t) k], garbleBuf[1][(size_t) k]));
             tapeBuf[0][(size_t) k] = y.lp[0];
@@ -234,7 +234,7 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
 
         for (int k = 0; k < m; ++k)
         {
-            const std::int64_t pos = samplePos + o + k;
+            const std::int64_t pos = advancedPosition (samplePos, o + k);
             // The quarter-note position matters only to the grid.
             const double ppqNow = settings.grid >= 1 ? ppq + (double) (o + k) * bps : ppq;
 
@@ -272,7 +272,7 @@ void DropoutEngine::processChunk (float* left, float* right, int n, const Dropou
         }
     }
 
-    samplePos += n;
+    samplePos = advancedPosition (samplePos, n);
     ppq += bps * n;
 
     for (auto* f :

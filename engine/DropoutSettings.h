@@ -24,3 +24,10 @@ struct DropoutSettings
     double ppqPosition = 0.0;
     int64_t samplePosition = 0;
 };
+
+/** A host's sample position moved on by `samples`, wrapping round at the ends of the 64-bit range
+    instead of overflowing: a host may send any position, the largest included. */
+constexpr int64_t advancedPosition (int64_t position, int64_t samples) noexcept
+{
+    return (int64_t) ((uint64_t) position + (uint64_t) samples);
+}

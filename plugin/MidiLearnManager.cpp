@@ -38,7 +38,10 @@ void MidiLearnManager::processMidi (const juce::MidiBuffer& midi)
         for (const auto metadata : midi)
         {
             const auto message = metadata.getMessage();
-            if (!message.isController() || hasCapture.load())
+            // Channel-mode messages (All Sound Off, Reset All Controllers, All Notes Off ...) come
+            // from hosts by themselves, at every transport stop: never a knob the user turned.
+            if (!message.isController() || message.getControllerNumber() >= firstChannelModeController ||
+                hasCapture.load())
                 continue;
             capturedCC.store (message.getControllerNumber(), std::memory_order_relaxed);
             capturedChannel.store (message.getChannel(), std::memory_order_relaxed);

@@ -36,8 +36,12 @@ public:
     MidiLearnManager (juce::AudioProcessorValueTreeState& tree, juce::CriticalSection& treeLock);
     ~MidiLearnManager() override;
 
+    /** The first of the channel-mode controllers (120 to 127), which a learn never captures;
+        mappings of them read from a state still drive. */
+    static constexpr int firstChannelModeController = 120;
+
     /** Audio thread, once per block before any audio is rendered; only reads the buffer.
-        No allocation, no lock. */
+        No allocation, no lock. While learning, the first controller below 120 is captured. */
     void processMidi (const juce::MidiBuffer& midi);
 
     /** Applies the queued controller values, then hands a captured controller over. Message thread. */

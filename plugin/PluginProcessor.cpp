@@ -250,7 +250,7 @@ void HLVDProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
         DropoutSettings piece = block;
         piece.trigger = block.trigger || heldCount > 0;
-        piece.samplePosition = block.samplePosition + rendered;
+        piece.samplePosition = advancedPosition (block.samplePosition, rendered);
         piece.ppqPosition = block.ppqPosition + (double) rendered * block.bpm / 60.0 / rate;
 
         buffer.setNotClear();

@@ -1,8 +1,10 @@
 #include "plugin/PresetFile.h"
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/UntrustedFile.h"
 #include "plugin/UntrustedXml.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -10,9 +12,22 @@ namespace
 constexpr const char* productID = "HalvaneDropout";
 constexpr const char* productName = "Halvane Dropout Effect";
 
-juce::String quoted (const juce::File& file)
+juce::String quoted (const juce::String& fileName)
 {
-    return "\"" + file.getFileName() + "\"";
+    return "\"" + fileName + "\"";
+}
+
+/** A file name's extension with its dot, as the framework's files give it; empty without a dot. */
+juce::String extensionOf (const juce::String& fileName)
+{
+    const auto dot = fileName.lastIndexOfChar ('.');
+    return dot >= 0 ? fileName.substring (dot) : juce::String();
+}
+
+juce::String withoutExtension (const juce::String& fileName)
+{
+    const auto dot = fileName.lastIndexOfChar ('.');
+    return dot >= 0 ? fileName.substring (0, dot) : fileName;
 }
 
 HLVDPresetFile::Result refused (HLVDPresetFile::Result result, const juce::String& message)
@@ -20,16 +35,6 @@ HLVDPresetFile::Result refused (HLVDPresetFile::Result result, const juce::Strin
     result.ok = false;
     result.message = message;
     return result;
-}
-
-/** At most `limit` + 1 bytes of the file, so that a file grown since its size was read is still caught. */
-juce::MemoryBlock readAtMost (const juce::File& file, juce::int64 limit)
-{
-    juce::MemoryBlock data;
-    juce::FileInputStream in (file);
-    if (in.openedOk())
-        in.readIntoMemoryBlock (data, (size_t) limit + 1);
-    return data;
 }
 
 /** Whether the file's bytes, white space at the end aside, end with the root's closing tag, or with
@@ -84,6 +89,22 @@ juce::File HLVDPresetFile::ensureDefaultFolder()
     const auto folder = defaultFolder();
     folder.createDirectory();
     return folder;
+}
+
+HLVDPresetFile::Location HLVDPresetFile::locationOf (const juce::File& file)
+{
+    return {hlvd::systemPath (file), file.getFileName()};
+}
+
+std::vector<HLVDPresetFile::Location> HLVDPresetFile::filesIn (const juce::File& folder)
+{
+    std::vector<Location> files;
+    for (auto& entry : hlvd::regularFilesIn (hlvd::systemPath (folder), extension))
+        files.push_back ({std::move (entry.path), entry.name});
+    std::sort (files.begin(), files.end(),
+               [] (const Location& a, const Location& b)
+               { return a.fileName.compareNatural (b.fileName, false) < 0; });
+    return files;
 }
 
 bool HLVDPresetFile::opensExtension (const juce::String& fileExtension)
@@ -166,28 +187,33 @@ HLVDPresetFile::Result HLVDPresetFile::save (HLVDProcessor& processor, const juc
 HLVDPresetFile::Result HLVDPresetFile::check (const juce::File& file,
                                               std::unique_ptr<juce::XmlElement>* parsed)
 {
-    Result result;
+    auto result = check (locationOf (file), parsed);
     result.file = file;
-    const auto n = quoted (file);
+    return result;
+}
 
-    if (!opensExtension (file.getFileExtension()))
+HLVDPresetFile::Result HLVDPresetFile::check (const Location& location,
+                                              std::unique_ptr<juce::XmlElement>* parsed)
+{
+    Result result;
+    result.file = juce::File (hlvd::shownName (location.path));
+    const auto n = quoted (location.fileName);
+
+    if (!opensExtension (extensionOf (location.fileName)))
         return refused (result,
                         n + " is not a Halvane Dropout Effect preset. Halvane Dropout Effect presets end in "
                             ".halvanepreset.");
 
-    if (!file.existsAsFile())
+    // Only a regular file is opened at all: a FIFO or a device would make the window wait.
+    using Outcome = hlvd::UntrustedFileRead::Outcome;
+    const auto read = hlvd::readUntrustedFile (location.path, (size_t) maxFileBytes);
+    if (read.outcome == Outcome::missing || read.outcome == Outcome::notRegular)
         return refused (result, n + " could not be found.");
-
-    const auto tooLarge = n + " is too large to be a preset, so it was not loaded.";
-    const auto size = file.getSize();
-    if (size <= 0)
+    if (read.outcome == Outcome::tooLarge)
+        return refused (result, n + " is too large to be a preset, so it was not loaded.");
+    const auto& data = read.data;
+    if (read.outcome == Outcome::read && data.isEmpty())
         return refused (result, n + " is empty, so it was not loaded.");
-    if (size > maxFileBytes)
-        return refused (result, tooLarge);
-
-    const auto data = readAtMost (file, maxFileBytes);
-    if ((juce::int64) data.getSize() > maxFileBytes)
-        return refused (result, tooLarge);
 
     // The bytes go to the parser as they are: a text made of them first would already trust them.
     const auto damaged = n + " is damaged or incomplete, so it was not loaded.";
@@ -217,13 +243,20 @@ HLVDPresetFile::Result HLVDPresetFile::check (const juce::File& file,
 
 HLVDPresetFile::Result HLVDPresetFile::load (HLVDProcessor& processor, const juce::File& file)
 {
+    auto result = load (processor, locationOf (file));
+    result.file = file;
+    return result;
+}
+
+HLVDPresetFile::Result HLVDPresetFile::load (HLVDProcessor& processor, const Location& location)
+{
     std::unique_ptr<juce::XmlElement> document;
-    auto result = check (file, &document);
+    auto result = check (location, &document);
     if (!result.ok)
         return result;
 
-    if (!processor.loadUserPresetState (*document, file.getFileNameWithoutExtension()))
-        return refused (result,
-                        quoted (file) + " is not a Halvane Dropout Effect preset, so it was not loaded.");
+    if (!processor.loadUserPresetState (*document, withoutExtension (location.fileName)))
+        return refused (result, quoted (location.fileName) +
+                                    " is not a Halvane Dropout Effect preset, so it was not loaded.");
     return result;
 }

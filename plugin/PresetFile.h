@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class HLVDProcessor;
 
@@ -20,6 +22,15 @@ public:
         juce::File file;
     };
 
+    /** A preset file as the system names it: on Linux a name is bytes, which need not be UTF-8. */
+    struct Location
+    {
+        /** The system's own bytes for the file. */
+        std::string path;
+        /** The file's name with its extension, as shown: bytes that are not UTF-8 are replaced. */
+        juce::String fileName;
+    };
+
     static constexpr const char* extension = ".halvanepreset";
     /** Files the loader opens, separated by ";". */
     static constexpr const char* wildcards = "*.halvanepreset";
@@ -32,6 +43,14 @@ public:
 
     /** The default folder, created with its parents when missing; a failure is ignored. */
     static juce::File ensureDefaultFolder();
+
+    /** Where a file the framework names is. */
+    static Location locationOf (const juce::File& file);
+
+    /** The preset files directly in a folder (regular files, links followed, with the preset extension
+        in any case), in natural order of their names, case ignored. Names that are not UTF-8 are
+        listed too. Nothing when the folder cannot be read. */
+    static std::vector<Location> filesIn (const juce::File& folder);
 
     /** Whether an extension (with its dot, any case) belongs to a preset file. */
     static bool opensExtension (const juce::String& fileExtension);
@@ -48,9 +67,13 @@ public:
 
     /** Validates a file before loading; on success `parsed`, when given, receives the document. */
     static Result check (const juce::File& file, std::unique_ptr<juce::XmlElement>* parsed);
+    /** The same for a file found by `filesIn`; the result's `file` is its path as shown. */
+    static Result check (const Location& location, std::unique_ptr<juce::XmlElement>* parsed);
 
     /** Checks and applies a file as one undo step. */
     static Result load (HLVDProcessor& processor, const juce::File& file);
+    /** The same for a file found by `filesIn`; the preset takes the shown name. */
+    static Result load (HLVDProcessor& processor, const Location& location);
 
     HLVDPresetFile() = delete;
 };

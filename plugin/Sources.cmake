@@ -6,5 +6,6 @@ set(HLVD_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HostAnnouncer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiLearnManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UntrustedFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UntrustedNumber.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UntrustedXml.cpp)

@@ -76,6 +76,16 @@ case "${1:-}" in
             build-tsan/editor_tests --gtest_filter='EditorConcurrency.*'
         # ---------------------------------------------------------------------------------------
 
+        # --- UndefinedBehaviorSanitizer step ----------------------------------------------------
+        # A host's values are outside input: a sample position at the end of the 64-bit range must
+        # not overflow. The DSP layer alone (no GUI modules), with gcc's UBSan stopping at the
+        # first report.
+        cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHLVD_SANITIZE=undefined \
+            -DHLVD_BUILD_PLUGIN=OFF -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=undefined
+        cmake --build build-ubsan --target dsp_tests --parallel "$jobs"
+        UBSAN_OPTIONS="print_stacktrace=1" build-ubsan/dsp_tests
+        # ---------------------------------------------------------------------------------------
+
         # In CI the DAW test must run, never skip.
         [[ -n "${CI:-}" ]] && export HLVD_REQUIRE_ARDOUR=1
         # Editor tests open windows: give them a display with a window manager.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace enginetest;
@@ -172,4 +174,46 @@ TEST (DropoutEngineTransport, OnlyAStartOrABreakInThePositionRestartsTheLanes)
             EXPECT_EQ (lane.sinceStart, 512 + 512);
         }
     }
+}
+
+TEST (DropoutEngineTransport, APositionAtTheEndOfTheRangeRunsOnAcrossIt)
+{
+    // A host may send any position. Past the largest one the count wraps round to the smallest, as a
+    // host's own 64-bit count would, and a held dropout goes on across it.
+    constexpr auto last = std::numeric_limits<std::int64_t>::max();
+    constexpr int n = 512;
+    const std::int64_t positions[] = {last - 700, last - 188, std::numeric_limits<std::int64_t>::min() + 323};
+    for (int type = 0; type < 6; ++type)
+        for (int grid : {0, 2})
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", grid " << grid);
+            DropoutEngine e;
+            e.prepare (rate, n, 2);
+            auto s = heavy (type);
+            s.trigger = true;
+            s.grid = grid;
+            s.hasPosition = true;
+            const auto in = noiseSignal (n, 40, 1.0f);
+            juce::AudioBuffer<float> buffer (2, n);
+            std::int64_t sinceStart = -1;
+            for (size_t b = 0; b < std::size (positions); ++b)
+            {
+                s.samplePosition = positions[b];
+                s.ppqPosition = (double) positions[b] / samplesPerQuarter;
+                buffer.copyFrom (0, 0, in.data(), n);
+                buffer.copyFrom (1, 0, in.data(), n);
+                e.process (buffer, s);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << b;
+
+                const auto now = DropoutEngineProbe::lane (e, 0).sinceStart;
+                ASSERT_GE (now, 0) << "the held dropout ended at block " << b;
+                if (b > 0)
+                {
+                    EXPECT_EQ (now, sinceStart + n) << "the lanes restarted at block " << b;
+                }
+                sinceStart = now;
+            }
+        }
 }

@@ -3,6 +3,11 @@
 #include "plugin/PresetFile.h"
 #include "plugin/Presets.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+
 using namespace editortest;
 
 namespace
@@ -71,7 +76,7 @@ TEST_F (EditorMenus, ThePresetMenuListsFactoryPresetsByCategoryThenUserFilesThen
     EXPECT_EQ (ids.size(), 20);
 
     EXPECT_EQ (describe (submenu (menu, "User")), juce::StringArray ("-1 No saved presets yet (off)"));
-    EXPECT_TRUE (editor->userPresetFiles.isEmpty());
+    EXPECT_TRUE (editor->userPresetFiles.empty());
 }
 
 TEST_F (EditorMenus, TicksFollowTheCurrentProgramOrTheLoadedUserFile)
@@ -95,7 +100,9 @@ TEST_F (EditorMenus, TicksFollowTheCurrentProgramOrTheLoadedUserFile)
                juce::StringArray ({"10000 b2 (ticked)", "10001 B10", "10002 Kit"}));
     EXPECT_EQ (describe (submenu (menu, "Radio"))[0], "6 Broken Radio");
     ASSERT_EQ (editor->userPresetFiles.size(), 3);
-    EXPECT_EQ (editor->userPresetFiles[1], folder().getChildFile ("B10.halvanepreset"));
+    EXPECT_EQ (editor->userPresetFiles[1].path,
+               folder().getChildFile ("B10.halvanepreset").getFullPathName().toStdString());
+    EXPECT_EQ (editor->userPresetFiles[1].fileName, "B10.halvanepreset");
 
     // The name must match exactly.
     processor.setUserPresetName ("B2");
@@ -186,6 +193,103 @@ TEST_F (EditorMenus, AUserFileIsLoadedFromTheListTheMenuShowed)
     EXPECT_EQ (processor.getUserPresetName(), "Wild");
 }
 
+TEST_F (EditorMenus, TenThousandUserFilesAreListedAndNoneTakesTheIdOfAnotherItem)
+{
+    // 10,010 small files, named so that natural order is number order.
+    automate ("chance", 0.25f);
+    const auto bytes = savedPreset ("Template.halvanepreset").loadFileAsString();
+    folder().getChildFile ("Template.halvanepreset").deleteFile();
+    for (int i = 1; i <= 10010; ++i)
+        ASSERT_TRUE (folder()
+                         .getChildFile ("P" + juce::String (i) + ".halvanepreset")
+                         .replaceWithText (bytes, false, false, nullptr));
+    automate ("chance", 0.5f);
+
+    const auto menu = editor->buildMainMenu (true);
+    std::map<int, juce::String> ids;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID < 1)
+            continue;
+        EXPECT_TRUE (ids.emplace (item.itemID, item.text).second)
+            << item.text << " has the id of " << ids[item.itemID] << ": " << item.itemID;
+    }
+
+    // The first 10,000 in the menu's order, each item the file it names; the rest are counted.
+    const auto user = describe (submenu (menu, "User"));
+    ASSERT_EQ (user.size(), 10001);
+    ASSERT_EQ (editor->userPresetFiles.size(), 10000u);
+    for (int j = 0; j < 10000; ++j)
+    {
+        ASSERT_EQ (user[j], juce::String (10000 + j) + " P" + juce::String (j + 1));
+        ASSERT_EQ (editor->userPresetFiles[(size_t) j].fileName,
+                   "P" + juce::String (j + 1) + ".halvanepreset");
+    }
+    EXPECT_EQ (user[10000], "-1 10 more in the presets folder (off)");
+    for (const auto& [id, text] : std::map<int, juce::String>{{20001, "Reset to default"},
+                                                              {20002, dots ("Save preset...")},
+                                                              {20003, dots ("Load preset...")},
+                                                              {20004, "Open presets folder"},
+                                                              {20005, dots ("Check for updates...")}})
+        EXPECT_EQ (ids[id], text);
+
+    // The last listed file loads, and the items after it still do what they say.
+    editor->chooseMainItem (19999);
+    EXPECT_EQ (processor.getUserPresetName(), "P10000");
+    EXPECT_NEAR (param ("chance").getValue(), 0.25f, 1e-6f);
+    editor->chooseMainItem (20001);
+    EXPECT_EQ (processor.getUserPresetName(), "");
+    EXPECT_EQ (param ("chance").getValue(), param ("chance").getDefaultValue());
+}
+
+TEST_F (EditorMenus, UserFilesWhoseNamesAreNotUtf8AreListedAndLoad)
+{
+    // Each file holds its own seed; the names are bytes as a Latin-1 system writes them, and worse.
+    struct Case
+    {
+        std::string name; // the file's name on disk, without the extension
+        const char* shown;
+        int seed;
+    } cases[] = {
+        {"\xe9t\xe9", "\xef\xbf\xbdt\xef\xbf\xbd", 11},                 // "été" in Latin-1
+        {"\xe8t\xe9", "\xef\xbf\xbdt\xef\xbf\xbd", 12},                 // another name shown the same
+        {"\xc1\xbf", "\xef\xbf\xbd\xef\xbf\xbd", 13},                   // overlong UTF-8
+        {"caf\xc3\xa9", "caf\xc3\xa9", 14},                             // valid UTF-8 stays as it is
+        {"\xed\xa0\x80x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdx", 15}, // a surrogate
+    };
+    ASSERT_TRUE (folder().createDirectory());
+    for (const auto& c : cases)
+    {
+        automate ("seed", (float) c.seed);
+        const auto bytes = savedPreset ("Template.halvanepreset").loadFileAsString().toStdString();
+        std::ofstream (folder().getFullPathName().toStdString() + "/" + c.name + ".halvanepreset",
+                       std::ios::binary)
+            << bytes;
+    }
+    folder().getChildFile ("Template.halvanepreset").deleteFile();
+    automate ("seed", 1.0f);
+
+    const auto user = submenu (editor->buildMainMenu (false), "User");
+    ASSERT_EQ (editor->userPresetFiles.size(), std::size (cases));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.seed);
+        const auto listed = std::find_if (editor->userPresetFiles.begin(), editor->userPresetFiles.end(),
+                                          [&] (const HLVDPresetFile::Location& l)
+                                          { return l.path.ends_with ("/" + c.name + ".halvanepreset"); });
+        ASSERT_NE (listed, editor->userPresetFiles.end());
+        const auto id = 10000 + (int) (listed - editor->userPresetFiles.begin());
+        const auto shown = juce::String::fromUTF8 (c.shown);
+        EXPECT_TRUE (describe (user).contains (juce::String (id) + " " + shown));
+
+        editor->chooseMainItem (id);
+        EXPECT_TRUE (openAlerts().empty());
+        EXPECT_EQ (param ("seed").convertFrom0to1 (param ("seed").getValue()), (float) c.seed);
+        EXPECT_EQ (processor.getUserPresetName(), shown);
+    }
+}
+
 TEST_F (EditorMenus, TheSettingsMenuOffersTheSizesThatFitTheDisplay)
 {
     const juce::StringArray rest{"-",
@@ -265,11 +369,11 @@ TEST_F (EditorMenus, ChoosingASettingsItemDoesWhatItSays)
     shown().answer (225);
     EXPECT_EQ (editor->getWidth(), 1200);
     EXPECT_EQ (editor->getHeight(), 750);
-    EXPECT_EQ (editor->settingsFile->getValue ("windowScale"), "1.250");
+    EXPECT_EQ (editor->settingsFile->getValue(), "1.250");
     shown().answer (175);
     EXPECT_EQ (editor->getWidth(), 720);
     EXPECT_EQ (editor->getHeight(), 450);
-    EXPECT_EQ (editor->settingsFile->getValue ("windowScale"), "0.750");
+    EXPECT_EQ (editor->settingsFile->getValue(), "0.750");
 
     // At 720 wide the menus are drawn at 0.75: items 21 high.
     editor->settingsKey.onClick();

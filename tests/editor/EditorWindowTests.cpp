@@ -1,6 +1,9 @@
 #include "editor/EditorTestSupport.h"
 
 #include "kit/Palette.h"
+#include "support/HostileSettingsFiles.h"
+
+#include <sys/stat.h>
 
 using namespace editortest;
 
@@ -201,13 +204,78 @@ TEST_F (EditorWindow, ResizingScalesTheCanvasAndStoresTheScale)
         EXPECT_EQ (editor->notices.getBounds(), editor->getLocalBounds());
         EXPECT_FLOAT_EQ (editor->lookAndFeel->uiScale, c.uiScale);
         EXPECT_EQ (editor->menuOptions (editor->settingsKey).getStandardItemHeight(), c.itemHeight);
-        EXPECT_EQ (editor->settingsFile->getValue ("windowScale"), c.stored);
+        EXPECT_EQ (editor->settingsFile->getValue(), c.stored);
     }
     editor.reset();
     EXPECT_EQ (storedScale(), "0.750");
 
     // The next window opens at the stored scale.
     EXPECT_EQ (open()->getWidth(), 720);
+}
+
+TEST_F (EditorWindow, ASettingsFileThatIsNotASmallRegularOneGivesTheDefaultSizeAndIsReplacedAtTheNextResize)
+{
+    using hlvdtest::HostileSettings;
+    const HostileSettings kinds[] = {
+        HostileSettings::deepNesting,  HostileSettings::nestedWithinLimits, HostileSettings::fifo,
+        HostileSettings::emptyFolder,  HostileSettings::fullFolder,         HostileSettings::hugeFile,
+        HostileSettings::justTooLarge, HostileSettings::atTheLimit,         HostileSettings::compressed,
+        HostileSettings::binary,       HostileSettings::binaryGarbage};
+    for (const auto kind : kinds)
+    {
+        SCOPED_TRACE (hlvdtest::describe (kind));
+        settingsFile().deleteRecursively();
+        {
+            auto feeder = hlvdtest::makeHostileSettings (kind, settingsFile());
+            auto editor = open();
+            // Only the plain file within the size limit is read: it holds 1.5.
+            const auto read = kind == HostileSettings::atTheLimit;
+            EXPECT_EQ (editor->getWidth(), read ? 1440 : 960);
+            EXPECT_EQ (editor->getHeight(), read ? 900 : 600);
+            if (feeder != nullptr)
+            {
+                ASSERT_TRUE (feeder->ok());
+                EXPECT_FALSE (feeder->wasOpened()) << "the FIFO was opened for reading";
+            }
+            editor->setSize (1200, 750);
+        }
+
+        // Closing writes the scale, over whatever was there; a folder with something in it stays.
+        if (kind == HostileSettings::fullFolder)
+        {
+            EXPECT_TRUE (settingsFile().isDirectory());
+            EXPECT_EQ (settingsFile().getChildFile ("keep.txt").loadFileAsString(), "kept");
+            continue;
+        }
+        struct stat info;
+        ASSERT_EQ (::lstat (settingsFile().getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+        EXPECT_EQ (storedScale(), "1.250");
+        EXPECT_EQ (open()->getWidth(), 1200);
+    }
+    settingsFile().deleteRecursively();
+}
+
+TEST_F (EditorWindow, AScaleChangeIsWrittenAfterAPauseAndOnClosing)
+{
+    auto editor = open();
+    editor->setSize (1200, 750);
+    EXPECT_EQ (storedScale(), "absent");
+    editor->setSize (1440, 900);
+    pumpMessages (WindowScaleFile::millisecondsBeforeSaving + 300);
+    EXPECT_EQ (storedScale(), "1.500");
+
+    editor->setSize (720, 450);
+    editor.reset();
+    EXPECT_EQ (storedScale(), "0.750");
+    // Exactly as the framework's properties writer puts it, so that earlier versions read it too.
+    const auto theFrameworks = settingsFile().getSiblingFile ("written by the framework");
+    {
+        juce::PropertiesFile properties (theFrameworks, {});
+        properties.setValue ("windowScale", "0.750");
+    }
+    EXPECT_EQ (settingsFile().loadFileAsString(), theFrameworks.loadFileAsString());
+    theFrameworks.deleteFile();
 }
 
 TEST_F (EditorWindow, OpensWithEveryImageMissing)

@@ -88,6 +88,25 @@ TEST_F (MidiLearnTest, LearnRunsFromLearningThroughCapturedToLearned)
     EXPECT_EQ (saved.getChild (0).getProperty ("param").toString(), "mix");
 }
 
+TEST_F (MidiLearnTest, ALearnWaitsPastChannelModeMessagesForARealController)
+{
+    learn.startLearn();
+    // What a host sends at a transport stop, on every channel, in one block and then another.
+    juce::MidiBuffer stop;
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int number = 120; number <= 127; ++number)
+            stop.addEvent (juce::MidiMessage::controllerEvent (channel, number, 0), 0);
+    learn.processMidi (stop);
+    learn.timerCallback();
+    EXPECT_EQ (learn.getState(), State::learning);
+
+    stop.addEvent (juce::MidiMessage::controllerEvent (2, 119, 5), 1);
+    learn.processMidi (stop);
+    learn.timerCallback();
+    learn.completeLearn ("damage");
+    EXPECT_EQ (mappings(), (decltype (mappings()){{119, 2, "damage"}}));
+}
+
 TEST_F (MidiLearnTest, TheEditorCanCompleteFromInsideTheStateCallback)
 {
     learn.onStateChanged = [this]
@@ -195,6 +214,7 @@ TEST_F (MidiLearnTest, RestoredMappingsAreTakenAsTheyAreAndTheLaterOneDrives)
     saved.appendChild (map (12, 1, "nothing"), nullptr);
     saved.appendChild (juce::ValueTree ("ODD"), nullptr);
     saved.appendChild (map ("4294967305", 1, "noise"), nullptr); // 2^32 + 9: no wrapping onto CC 9
+    saved.appendChild (map (121, 2, "length"), nullptr);         // a controller a learn never takes
     state.appendChild (saved, nullptr);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
@@ -205,11 +225,14 @@ TEST_F (MidiLearnTest, RestoredMappingsAreTakenAsTheyAreAndTheLaterOneDrives)
                                                   {11, 17, "mix"},
                                                   {12, 1, "nothing"},
                                                   {-1, -1, ""},
-                                                  {std::numeric_limits<int>::max(), 1, "noise"}}));
+                                                  {std::numeric_limits<int>::max(), 1, "noise"},
+                                                  {121, 2, "length"}}));
 
     controller (1, 10, 0);
     controller (1, 9, 0);
+    controller (2, 121, 127);
     learn.timerCallback();
+    EXPECT_EQ (param (processor, "length").getValue(), 1.0f);
     EXPECT_FLOAT_EQ (plain (processor, "noise"), 0.5f);
     EXPECT_EQ (param (processor, "damage").getValue(), 0.0f);
     EXPECT_FLOAT_EQ (plain (processor, "chance"), 0.35f);

@@ -1,6 +1,10 @@
 #include "plugin/PresetFile.h"
 
 #include "PluginTestSupport.h"
+#include "support/FifoFeeder.h"
+
+#include <fstream>
+#include <unistd.h>
 
 using namespace plugintest;
 
@@ -284,6 +288,58 @@ TEST_F (PresetFileTest, OneMebibyteIsReadAndOneByteMoreIsNot)
     const auto over = write ("Over.halvanepreset", padded (1048577));
     EXPECT_EQ (HLVDPresetFile::check (over, nullptr).message,
                refusal ("Over.halvanepreset", " is too large to be a preset, so it was not loaded."));
+}
+
+TEST_F (PresetFileTest, OnlyARegularFileIsOpened)
+{
+    const auto good = preset ("<PARAM id=\"chance\" value=\"0.5\"/>").toStdString();
+    const auto path = [&] (const char* name)
+    { return folder.getChildFile (name).getFullPathName().toStdString(); };
+
+    // A FIFO would make the window wait for a writer: the feeder hands a good preset to any reader.
+    const hlvdtest::FifoFeeder fifo (path ("Fifo.halvanepreset"), good);
+    ASSERT_TRUE (fifo.ok());
+    ASSERT_TRUE (folder.getChildFile ("Folder.halvanepreset").createDirectory());
+    ASSERT_EQ (::symlink ("/dev/zero", path ("Device.halvanepreset").c_str()), 0);
+    write ("Target.txt", good);
+    ASSERT_EQ (::symlink (path ("Target.txt").c_str(), path ("Link.halvanepreset").c_str()), 0);
+
+    for (const auto* name : {"Fifo.halvanepreset", "Folder.halvanepreset", "Device.halvanepreset"})
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (HLVDPresetFile::check (folder.getChildFile (name), nullptr).message,
+                   refusal (name, " could not be found."));
+    }
+    EXPECT_FALSE (fifo.wasOpened());
+    EXPECT_TRUE (HLVDPresetFile::check (folder.getChildFile ("Link.halvanepreset"), nullptr).ok);
+}
+
+TEST_F (PresetFileTest, AFileWhoseNameIsNotUtf8IsListedAndLoadsUnderItsShownName)
+{
+    const auto bytes = preset ("<PARAM id=\"chance\" value=\"0.25\"/>").toStdString();
+    const auto raw = folder.getFullPathName().toStdString() + "/\xe9t\xe9.halvanepreset";
+    std::ofstream (raw, std::ios::binary) << bytes;
+    write ("b.halvanepreset", preset ("<PARAM id=\"chance\" value=\"0.75\"/>"));
+    write ("a.txt", "not listed");
+    folder.getChildFile ("c.halvanepreset").createDirectory();
+
+    auto listed = HLVDPresetFile::filesIn (folder);
+    ASSERT_EQ (listed.size(), 2u);
+    if (listed[0].path == raw)
+        std::swap (listed[0], listed[1]);
+    EXPECT_EQ (listed[0].fileName, "b.halvanepreset");
+    EXPECT_EQ (listed[1].path, raw);
+    const auto shown = juce::String::fromUTF8 ("\xef\xbf\xbdt\xef\xbf\xbd");
+    EXPECT_EQ (listed[1].fileName, shown + ".halvanepreset");
+
+    const auto result = HLVDPresetFile::load (processor, listed[1]);
+    EXPECT_TRUE (result.ok) << result.message;
+    EXPECT_NEAR (processor.getParameterTree().getParameter ("chance")->getValue(), 0.25f, 1e-6f);
+    EXPECT_EQ (processor.getUserPresetName(), shown);
+
+    ::unlink (raw.c_str());
+    EXPECT_EQ (HLVDPresetFile::load (processor, listed[1]).message,
+               "\"" + shown + ".halvanepreset\" could not be found.");
 }
 
 TEST_F (PresetFileTest, LoadingIsOneUndoStepThatKeepsSeedBypassTriggerAndMappings)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -255,6 +256,20 @@ TEST_F (BlockRoadTest, HostPositionRules)
     processor.setPlayHead (nullptr);
     run();
     EXPECT_FALSE (processor.pieces[0].settings.hasPosition);
+}
+
+TEST_F (BlockRoadTest, APieceAfterTheEndOfThePositionRangeStartsWhereTheCountWrapsRound)
+{
+    // A note splits the block 100 samples past the largest position a host can send.
+    head.info = playing (std::numeric_limits<int64_t>::max() - 99, 120.0);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 200);
+    run (midi);
+    ASSERT_EQ (spans(), (Spans{{0, 200}, {200, blockSize - 200}}));
+    EXPECT_EQ (processor.pieces[1].settings.samplePosition, std::numeric_limits<int64_t>::min() + 100);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
 }
 
 TEST (ProcessorSettings, SampleTimeOnlyHostUsesTheDefaultTempo)

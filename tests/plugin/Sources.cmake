@@ -11,5 +11,6 @@ set(HLVD_PLUGIN_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StateTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UntrustedXmlTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UntrustedFileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UntrustedNumberTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConcurrencyTests.cpp)
