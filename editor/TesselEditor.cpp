@@ -385,8 +385,7 @@ void TesselEditor::makeKnob (std::unique_ptr<hlvdkit::DropoutKnob>& knob, const 
     jassert (parameter != nullptr);
     if (parameter != nullptr)
     {
-        attachments.push_back (
-            std::make_unique<juce::SliderParameterAttachment> (*parameter, *knob, nullptr));
+        attachments.push_back (std::make_unique<KnobAttachment> (*parameter, *knob));
         knob->setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
     }
     knob->onLearn = [this, id] { showLearnMenu (id); };
