@@ -173,7 +173,7 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     , outMeter (fonts, "OUT")
     , engageKey (fonts)
     , tooltipWindow (this, 700)
-    , updateChecker ("HalvaneDropout", "1.0.0", *this, nullptr)
+    , updateChecker ("HalvaneDropout", JucePlugin_VersionString, *this, nullptr)
 {
     const auto typeface = [this] (const char* name) -> juce::Typeface::Ptr
     {
