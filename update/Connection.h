@@ -28,7 +28,9 @@ public:
     /** Called with the bytes written so far; returns false to cancel. */
     using Progress = std::function<bool (int64_t bytesSoFar)>;
 
-    Connection() = default;
+    /** `timeoutMs` limits the connect, and how long a reply may stall (below 100 bytes a second)
+        before it is given up as unanswered. */
+    explicit Connection (int timeoutMs = 20000);
     ~Connection();
 
     /** A whole reply in memory; refused once it grows beyond `maxBytes`. Worker thread. */
@@ -48,6 +50,7 @@ private:
     bool open (const juce::String& url, const juce::String& headers, Got& got);
     void dropStream();
 
+    const int timeoutMs;
     juce::CriticalSection lock;
     std::unique_ptr<juce::WebInputStream> stream;
     std::atomic<bool> cancelled{false};
