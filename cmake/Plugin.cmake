@@ -20,7 +20,7 @@ juce_add_plugin(HalvaneDropout
     PRODUCT_NAME "Halvane Dropout Effect"
     COMPANY_NAME "Brevmoor"
     BUNDLE_ID "com.brevmoor.halvanedropout"
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Brvm
     PLUGIN_CODE Hlvn
     IS_SYNTH FALSE

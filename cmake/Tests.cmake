@@ -4,6 +4,8 @@ include(GoogleTest)
 function(hlvd_add_test_executable name label)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest)
+    # What the build must call itself wherever it shows or compares its version.
+    target_compile_definitions(${name} PRIVATE HLVD_PROJECT_VERSION="${PROJECT_VERSION}")
     hlvd_warn(${name})
     set(properties LABELS ${label})
     # The editor tests' windows share one display, where a window opening in one test takes the

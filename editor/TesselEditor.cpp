@@ -147,7 +147,7 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     , outMeter (fonts, "OUT")
     , engageKey (fonts)
     , tooltipWindow (this, 700)
-    , updateChecker ("HalvaneDropout", "1.0.0", *this, nullptr)
+    , updateChecker ("HalvaneDropout", JucePlugin_VersionString, *this, nullptr)
 {
     const auto typeface = [this] (const char* name) -> juce::Typeface::Ptr
     {
@@ -367,8 +367,7 @@ void TesselEditor::makeKnob (std::unique_ptr<hlvdkit::DropoutKnob>& knob, const 
     jassert (parameter != nullptr);
     if (parameter != nullptr)
     {
-        attachments.push_back (
-            std::make_unique<juce::SliderParameterAttachment> (*parameter, *knob, nullptr));
+        attachments.push_back (std::make_unique<KnobAttachment> (*parameter, *knob));
         knob->setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
     }
     knob->onLearn = [this, id] { showLearnMenu (id); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KnobAttachment.h"
 #include "editor/NoticesOverlay.h"
 #include "editor/WindowScaleFile.h"
 #include "kit/DarkKey.h"
@@ -268,7 +269,7 @@ public:
     Content content;
     std::unique_ptr<hlvdkit::DropoutKnob> chanceKnob, lengthKnob, damageKnob, typeKnob, noiseKnob, mixKnob,
         seedKnob;
-    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> attachments;
+    std::vector<std::unique_ptr<KnobAttachment>> attachments;
     tessel::DarkKey menuKey, saveKey, prevKey, nextKey, aKey, bKey, copyKey, undoKey, redoKey, settingsKey,
         helpKey;
     tessel::PresetField presetField;

@@ -1,8 +1,10 @@
 #include "plugin/Parameters.h"
 
+#include "plugin/ExactParameter.h"
 #include "plugin/UntrustedNumber.h"
 
 #include <cmath>
+#include <optional>
 
 namespace HLVDParams
 {
@@ -80,6 +82,14 @@ juce::NormalisableRange<float> lengthRange()
             [] (float start, float end, float v) { return juce::jlimit (start, end, v); }};
 }
 
+juce::NormalisableRange<double> exactLengthRange()
+{
+    return {minLengthMs, maxLengthMs,
+            [] (double start, double end, double p) { return start * std::pow (end / start, p); },
+            [] (double start, double end, double v) { return std::log (v / start) / std::log (end / start); },
+            [] (double start, double end, double v) { return juce::jlimit (start, end, v); }};
+}
+
 const juce::StringArray& typeNames()
 {
     static const juce::StringArray names{"SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE"};
@@ -96,37 +106,46 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     using namespace juce;
     AudioProcessorValueTreeState::ParameterLayout layout;
+    // Every parameter holds its normalised value exactly and refuses one that is not finite; the
+    // framework's parameter gives it its range, steps and texts.
+    const auto add = [&layout] (std::unique_ptr<RangedAudioParameter> model,
+                                std::optional<NormalisableRange<double>> exactRange = std::nullopt)
+    {
+        layout.add (exactRange ? std::make_unique<hlvd::ExactParameter> (std::move (model), *exactRange)
+                               : std::make_unique<hlvd::ExactParameter> (std::move (model)));
+    };
 
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (0), "Chance", linearRange (0.0f, 1.0f),
-                                                       defaultChance, percentAttributes()));
-    layout.add (std::make_unique<AudioParameterFloat> (
-        idOf (1), "Length", lengthRange(), defaultLengthMs,
-        AudioParameterFloatAttributes()
-            .withLabel ("ms")
-            .withStringFromValueFunction ([] (float v, int) { return millisecondsText (v); })
-            .withValueFromStringFunction ([] (const String& t) { return leadingNumber (t); })));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (2), "Damage", linearRange (0.0f, 1.0f),
-                                                       defaultDamage, percentAttributes()));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (3), "Mix", linearRange (0.0f, 1.0f), 1.0f,
-                                                       percentAttributes()));
-    layout.add (std::make_unique<AudioParameterChoice> (
+    add (std::make_unique<AudioParameterFloat> (idOf (0), "Chance", linearRange (0.0f, 1.0f), defaultChance,
+                                                percentAttributes()));
+    add (std::make_unique<AudioParameterFloat> (
+             idOf (1), "Length", lengthRange(), defaultLengthMs,
+             AudioParameterFloatAttributes()
+                 .withLabel ("ms")
+                 .withStringFromValueFunction ([] (float v, int) { return millisecondsText (v); })
+                 .withValueFromStringFunction ([] (const String& t) { return leadingNumber (t); })),
+         exactLengthRange());
+    add (std::make_unique<AudioParameterFloat> (idOf (2), "Damage", linearRange (0.0f, 1.0f), defaultDamage,
+                                                percentAttributes()));
+    add (std::make_unique<AudioParameterFloat> (idOf (3), "Mix", linearRange (0.0f, 1.0f), 1.0f,
+                                                percentAttributes()));
+    add (std::make_unique<AudioParameterChoice> (
         idOf (4), "Type", StringArray{"Silence", "Stutter", "Crush", "Warble", "Static", "Tape"},
         defaultType));
-    layout.add (std::make_unique<AudioParameterBool> (idOf (5), "Trigger", false));
-    layout.add (std::make_unique<AudioParameterChoice> (idOf (6), "Grid", StringArray{"Off", "1/8", "1/16"},
-                                                        defaultGrid));
-    layout.add (std::make_unique<AudioParameterBool> (idOf (7), "Stereo", false));
-    layout.add (std::make_unique<AudioParameterInt> (
-        idOf (8), "Seed", minSeed, maxSeed, defaultSeed,
-        AudioParameterIntAttributes().withValueFromStringFunction (
-            [] (const String& t) { return hlvd::readUntrustedInteger (t).value_or (0); })));
-    layout.add (std::make_unique<AudioParameterFloat> (
-        idOf (9), "Input", linearRange (-gainRangeDb, gainRangeDb), 0.0f, decibelAttributes()));
-    layout.add (std::make_unique<AudioParameterFloat> (
-        idOf (10), "Output", linearRange (-gainRangeDb, gainRangeDb), 0.0f, decibelAttributes()));
-    layout.add (std::make_unique<AudioParameterBool> (idOf (11), "Bypass", false));
-    layout.add (std::make_unique<AudioParameterFloat> (idOf (12), "Noise", linearRange (0.0f, 1.0f),
-                                                       defaultNoise, percentAttributes()));
+    add (std::make_unique<AudioParameterBool> (idOf (5), "Trigger", false));
+    add (std::make_unique<AudioParameterChoice> (idOf (6), "Grid", StringArray{"Off", "1/8", "1/16"},
+                                                 defaultGrid));
+    add (std::make_unique<AudioParameterBool> (idOf (7), "Stereo", false));
+    add (std::make_unique<AudioParameterInt> (idOf (8), "Seed", minSeed, maxSeed, defaultSeed,
+                                              AudioParameterIntAttributes().withValueFromStringFunction (
+                                                  [] (const String& t)
+                                                  { return hlvd::readUntrustedInteger (t).value_or (0); })));
+    add (std::make_unique<AudioParameterFloat> (idOf (9), "Input", linearRange (-gainRangeDb, gainRangeDb),
+                                                0.0f, decibelAttributes()));
+    add (std::make_unique<AudioParameterFloat> (idOf (10), "Output", linearRange (-gainRangeDb, gainRangeDb),
+                                                0.0f, decibelAttributes()));
+    add (std::make_unique<AudioParameterBool> (idOf (11), "Bypass", false));
+    add (std::make_unique<AudioParameterFloat> (idOf (12), "Noise", linearRange (0.0f, 1.0f), defaultNoise,
+                                                percentAttributes()));
     return layout;
 }
 } // namespace HLVDParams

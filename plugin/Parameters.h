@@ -50,4 +50,7 @@ float percentValue (const juce::String& text);
 
 /** The logarithmic length mapping, exposed for the editor and tests. */
 juce::NormalisableRange<float> lengthRange();
+
+/** The same mapping in double precision, which the state's plain lengths are converted with. */
+juce::NormalisableRange<double> exactLengthRange();
 } // namespace HLVDParams

@@ -2,10 +2,12 @@
 
 #include "editor/TesselEditor.h"
 
+#include "plugin/ExactParameter.h"
 #include "plugin/Presets.h"
 #include "plugin/UntrustedNumber.h"
 #include "plugin/UntrustedXml.h"
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -70,6 +72,39 @@ int clampedIndex (float raw, int lo, int hi)
     if (raw >= (float) hi)
         return hi;
     return (int) std::lroundf (raw);
+}
+
+/** The shortest text that reads back as exactly `value`. */
+juce::String exactText (double value)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return juce::String (text, (size_t) (end - text));
+}
+
+/** The plain value a state stores for a parameter, as text: the number the parameter tree writes
+    when it reads back as the very normalised value the parameter holds, else the unsnapped plain
+    value with every digit a double needs. So states keep their usual numbers, and a host gets back
+    bit for bit what it saved. */
+juce::String storedText (const hlvd::ExactParameter& p)
+{
+    const float normalised = p.getValue();
+    const auto usual = juce::var ((double) p.convertFrom0to1 (normalised)).toString();
+    const auto read = hlvd::readUntrustedNumber (usual);
+    if (read.has_value() && p.normalisedFromStored (*read) == normalised)
+        return usual;
+    return exactText (p.storedPlain (normalised));
+}
+
+/** The value of the last PARAM child for `id`, the one the parameter tree takes; null when it has
+    none. */
+const juce::var* storedValue (const juce::ValueTree& state, const juce::String& id)
+{
+    const juce::var* found = nullptr;
+    for (const auto& child : state)
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
+            found = child.getPropertyPointer (paramValueProperty);
+    return found;
 }
 
 /** Sets a parameter inside its own gesture, telling the host. */
@@ -565,6 +600,11 @@ void HLVDProcessor::getStateInformation (juce::MemoryBlock& destData)
             state = apvts.copyState();
         }
         state.setProperty (programProperty, (int) currentProgram.load(), nullptr);
+        for (auto child : state)
+            if (child.hasType (paramType))
+                if (const auto* p = dynamic_cast<const hlvd::ExactParameter*> (
+                        apvts.getParameter (child.getProperty (idProperty).toString())))
+                    child.setProperty (paramValueProperty, storedText (*p), nullptr);
         state.appendChild (writeCompare(), nullptr);
     }
 
@@ -586,21 +626,26 @@ void HLVDProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto compare = stored.getChildWithName (compareType);
     const auto tree = parameterStateFrom (stored);
 
+    // The parameter tree writes its own single-precision numbers over the tree it is given.
+    const auto storedPlains = tree.createCopy();
+
     const juce::ScopedLock sl (settingsLock);
     {
         const juce::ScopedLock tl (treeLock);
         apvts.replaceState (tree);
         currentProgram = (program >= 0 && program < getNumPrograms()) ? program : 0;
 
+        // The tree took each value in single precision; the stored plain value, read in double
+        // precision, gives back the very normalised value that was saved.
         for (auto* base : getParameters())
         {
-            auto* p = dynamic_cast<juce::RangedAudioParameter*> (base);
+            auto* p = dynamic_cast<hlvd::ExactParameter*> (base);
             if (p == nullptr)
                 continue;
-            if (const auto* raw = apvts.getRawParameterValue (p->getParameterID()))
+            if (const auto* plain = storedValue (storedPlains, p->getParameterID()))
             {
-                const float target = p->convertTo0to1 (raw->load());
-                if (std::abs (target - p->getValue()) > 1.0e-6f)
+                const float target = p->normalisedFromStored ((double) *plain);
+                if (target != p->getValue())
                     p->setValueNotifyingHost (target);
             }
         }

@@ -1,6 +1,7 @@
 set(HLVD_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExactParameter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Presets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoHistory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostAnnouncer.cpp

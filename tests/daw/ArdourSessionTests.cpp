@@ -213,7 +213,7 @@ juce::String luaPrelude (const juce::File& sessionDir)
       << "    if plug:parameter_is_input(i) then\n"
       << "      local v = ARDOUR.LuaAPI.get_processor_param(proc, i)\n"
       << "      print('HLVD param|' .. i .. '|' .. plug:parameter_label(i))\n"
-      << "      print(string.format('HLVD value|%d|%.9f', i, v))\n"
+      << "      print(string.format('HLVD value|%d|%.17g', i, v))\n"
       << "    end\n"
       << "  end\n"
       << "end\n";
@@ -436,8 +436,10 @@ TEST_F (ArdourSession, ReloadedSessionRestoresParametersAndSound)
     const auto before = reportedValues (createRun.output);
     const auto after = reportedValues (reloadRun.output);
     ASSERT_EQ (before.size(), after.size());
+    // The host gets back the very values it had, to the last bit of the plug-in's float: the seed's
+    // host value, seed 77 as the host works it out, once came back one float step off.
     for (const auto& [index, value] : before)
-        EXPECT_NEAR (after.at (index), value, 1e-6) << "parameter " << index;
+        EXPECT_EQ ((float) after.at (index), (float) value) << "parameter " << index;
     for (const auto& [index, value] : settings)
         EXPECT_NEAR (after.at (index), value, 1e-6) << "parameter " << index;
 

@@ -235,8 +235,8 @@ TEST_F (EditorChoosers, EveryRefusalOfASaveIsShownInAnAlert)
 TEST_F (EditorChoosers, AboutNamesTheVersionTheMakerAndItsAddress)
 {
     editor->showAbout();
-    EXPECT_TRUE (alertShows ("Halvane Dropout Effect",
-                             "Version 1.0.0\nBrevmoor\n" + brevmoor::update::makerHomePage()));
+    EXPECT_TRUE (alertShows ("Halvane Dropout Effect", "Version " HLVD_PROJECT_VERSION "\nBrevmoor\n" +
+                                                           brevmoor::update::makerHomePage()));
     const auto alerts = openAlerts();
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (&alerts[0]->getLookAndFeel(), editor->lookAndFeel.get());

@@ -300,7 +300,7 @@ TEST_F (EditorMenus, TheSettingsMenuOffersTheSizesThatFitTheDisplay)
                                  dots ("-1 Third-party notices..."),
                                  "-",
                                  dots ("1 About Halvane Dropout Effect..."),
-                                 "-1 Version 1.0.0 (off)"};
+                                 "-1 Version " HLVD_PROJECT_VERSION " (off)"};
     auto top = juce::StringArray ("Window size >");
     top.addArray (rest);
     EXPECT_EQ (describe (editor->buildSettingsMenu()), top);

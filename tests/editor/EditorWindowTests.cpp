@@ -2,8 +2,12 @@
 
 #include "kit/Palette.h"
 #include "support/HostileSettingsFiles.h"
+#include "support/Watchdog.h"
 
 #include <sys/stat.h>
+
+#include <limits>
+#include <thread>
 
 using namespace editortest;
 
@@ -136,6 +140,37 @@ TEST_F (EditorWindow, KnobsShowTheirParametersAndReturnToTheDefault)
     EXPECT_EQ (editor->knobFor ("bypass"), nullptr);
     // Half a percent rounds to even, as the host's text does.
     EXPECT_EQ (editor->chanceKnob->valueText (0.125), "12 %");
+}
+
+TEST_F (EditorWindow, KnobsKeepShowingTheirParametersWhenANoticeCarriesNoNumber)
+{
+    // A host's NaN reaches every listener of a parameter that refused it; a knob given one loops
+    // on the message thread for ever.
+    const hlvdtest::Watchdog watchdog ("the knobs' non-finite notice test", std::chrono::seconds (60));
+    automate ("mix", 0.4f);
+    automate ("length", 250.0f);
+    auto editor = open();
+    const auto bad = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float value : bad)
+    {
+        SCOPED_TRACE (value);
+        param ("mix").setValueNotifyingHost (value);
+        std::thread host ([&] { param ("length").setValueNotifyingHost (value); });
+        host.join();
+        pumpMessages (50);
+        EXPECT_FLOAT_EQ ((float) editor->mixKnob->getValue(), 0.4f);
+        EXPECT_FLOAT_EQ ((float) editor->lengthKnob->getValue(),
+                         param ("length").convertFrom0to1 (param ("length").getValue()));
+        EXPECT_EQ (editor->mixKnob->valueText (editor->mixKnob->getValue()), "40 %");
+    }
+
+    // A change the parameter took still reaches the knob from either thread.
+    param ("mix").setValueNotifyingHost (0.7f);
+    std::thread host ([&] { automate ("length", 500.0f); });
+    host.join();
+    pumpMessages (50);
+    EXPECT_FLOAT_EQ ((float) editor->mixKnob->getValue(), 0.7f);
+    EXPECT_NEAR (editor->lengthKnob->getValue(), 500.0, 1e-3);
 }
 
 TEST_F (EditorWindow, TheStoredScaleAndTheDisplayChooseTheStartSize)

@@ -56,7 +56,7 @@ TEST (HostedPlugin, ReportsItselfBusesAndLayouts)
 
     EXPECT_EQ (report.name, "Halvane Dropout Effect");
     EXPECT_EQ (report.manufacturer, "Brevmoor");
-    EXPECT_EQ (report.version, "1.0.0");
+    EXPECT_EQ (report.version, HLVD_PROJECT_VERSION);
     EXPECT_EQ (report.format, "VST3");
     EXPECT_TRUE (report.acceptsMidi);
     EXPECT_FALSE (report.producesMidi);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 struct Expected
@@ -67,16 +70,74 @@ TEST_F (ParametersTest, LayoutMatchesTheHostTable)
 
 TEST_F (ParametersTest, ChoiceNamesAndEditorLabels)
 {
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("type")).choices,
+    EXPECT_EQ (param ("type").getAllValueStrings(),
                (juce::StringArray{"Silence", "Stutter", "Crush", "Warble", "Static", "Tape"}));
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("grid")).choices,
-               (juce::StringArray{"Off", "1/8", "1/16"}));
+    EXPECT_EQ (param ("grid").getAllValueStrings(), (juce::StringArray{"Off", "1/8", "1/16"}));
     EXPECT_EQ (HLVDParams::typeNames(),
                (juce::StringArray{"SILENCE", "STUTTER", "CRUSH", "WARBLE", "STATIC", "TAPE"}));
     EXPECT_EQ (HLVDParams::gridNames(), (juce::StringArray{"OFF", "1/8", "1/16"}));
     EXPECT_EQ (&HLVDParams::typeNames(), &HLVDParams::typeNames());
     EXPECT_DOUBLE_EQ (HLVDParams::gridQuarters[1], 0.5);
     EXPECT_DOUBLE_EQ (HLVDParams::gridQuarters[2], 0.25);
+}
+
+TEST_F (ParametersTest, AValueThatIsNoNumberKeepsTheOneTheParameterHad)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (auto* base : processor.getParameters())
+    {
+        auto& p = dynamic_cast<juce::RangedAudioParameter&> (*base);
+        SCOPED_TRACE (p.getParameterID());
+        const auto* raw = processor.getParameterTree().getRawParameterValue (p.getParameterID());
+        p.setValueNotifyingHost (0.3f);
+        const auto rawBefore = raw->load();
+        for (const float value : bad)
+        {
+            // The host's own call, and the framework's call that also tells every listener.
+            p.setValue (value);
+            EXPECT_EQ (p.getValue(), 0.3f);
+            p.setValueNotifyingHost (value);
+            EXPECT_EQ (p.getValue(), 0.3f);
+            EXPECT_EQ (raw->load(), rawBefore);
+        }
+        // The number readers take "nan" for a number; a host setting what it got back keeps the value.
+        EXPECT_TRUE (std::isfinite (p.getValueForText ("nan")));
+        if (juce::StringArray{"chance", "length", "damage", "mix", "input", "output", "noise"}.contains (
+                p.getParameterID()))
+        {
+            EXPECT_EQ (p.getValueForText ("nan"), 0.3f);
+        }
+
+        // Beyond the range (a block's parameter change is not clamped on the way): the nearest end.
+        p.setValue (1.5f);
+        EXPECT_EQ (p.getValue(), 1.0f);
+        p.setValue (-0.5f);
+        EXPECT_EQ (p.getValue(), 0.0f);
+    }
+}
+
+TEST_F (ParametersTest, HoldTheNormalisedValueAsSetAndPassOnTheStep)
+{
+    // A host reads back the very value it set; the engine sees the step it falls on.
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        float raw;
+    } cases[] = {{"type", 0.3f, 2.0f},
+                 {"grid", 0.2f, 0.0f},
+                 {"seed", 0.5f, 5000.0f},
+                 {"stereo", 0.7f, 1.0f},
+                 {"length", 0.437100023f, 20.0f * std::pow (50.0f, 0.437100023f)},
+                 {"input", 0.437100023f, -24.0f + 48.0f * 0.437100023f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        param (c.id).setValueNotifyingHost (c.normalised);
+        EXPECT_EQ (param (c.id).getValue(), c.normalised);
+        EXPECT_FLOAT_EQ (processor.getParameterTree().getRawParameterValue (c.id)->load(), c.raw);
+    }
 }
 
 TEST_F (ParametersTest, LengthIsLogarithmic)

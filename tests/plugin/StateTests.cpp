@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 using namespace plugintest;
@@ -457,4 +459,76 @@ TEST_F (StateTest, NamesWithCharactersXmlCannotCarryStillComeBack)
         EXPECT_EQ (fresh.getCompareSlot(), Slot::B);
         EXPECT_EQ (fresh.getOtherSlot().tag, "user:" + juce::String::fromUTF8 (c.restored));
     }
+}
+
+TEST_F (StateTest, EveryNormalisedValueComesBackBitForBit)
+{
+    // A host keeps the normalised values it set and compares them with what a reloaded instance
+    // reports. Values spread over every magnitude from 2^-30 up and evenly over 0..1, on every
+    // parameter at once: the skewed length, the stepped choices, switches and seed included.
+    const auto lowest = std::bit_cast<juce::uint32> (std::ldexp (1.0f, -30));
+    const auto one = std::bit_cast<juce::uint32> (1.0f);
+    juce::Random random (18);
+    const auto next = [&] (int i)
+    {
+        if (i % 2 == 0)
+            return random.nextFloat();
+        return std::bit_cast<float> (lowest +
+                                     (juce::uint32) ((juce::uint64) random.nextInt64() % (one - lowest + 1)));
+    };
+
+    HLVDProcessor fresh;
+    const auto& params = processor.getParameters();
+    int failures = 0;
+    for (int round = 0; round < 2000 && failures < 10; ++round)
+    {
+        for (int i = 0; i < params.size(); ++i)
+            params[i]->setValueNotifyingHost (next (round + i));
+        const auto saved = saveState (processor);
+        loadState (fresh, saved);
+        for (int i = 0; i < params.size(); ++i)
+        {
+            const auto had = params[i]->getValue();
+            const auto got = fresh.getParameters()[i]->getValue();
+            if (std::bit_cast<juce::uint32> (had) != std::bit_cast<juce::uint32> (got))
+            {
+                ++failures;
+                ADD_FAILURE() << params[i]->getName (64) << ": " << juce::String::formatted ("%.9g", had)
+                              << " came back as " << juce::String::formatted ("%.9g", got);
+            }
+        }
+        if (round % 100 == 0)
+        {
+            EXPECT_EQ (saveState (fresh), saved) << "round " << round;
+        }
+    }
+}
+
+TEST_F (StateTest, StatesKeepTheUsualNumbersWhereTheyAlreadyComeBackExactly)
+{
+    // Whole steps, the defaults and most values are written as the parameter tree writes them; more
+    // digits only where those would not give the same value back.
+    edit (processor, "seed", 4242.0f);
+    edit (processor, "input", -6.0f);
+    param (processor, "output").setValueNotifyingHost (0.437100023f);
+    param (processor, "type").setValueNotifyingHost (0.3f);
+    param (processor, "stereo").setValueNotifyingHost (0.7f);
+    const auto xml = xmlOf (saveState (processor));
+    ASSERT_NE (xml, nullptr);
+    const auto stored = [&] (const char* id)
+    { return xml->getChildByAttribute ("id", id)->getStringAttribute ("value"); };
+    EXPECT_EQ (stored ("seed"), "4242.0");
+    EXPECT_EQ (stored ("input"), "-6.0");
+    EXPECT_EQ (stored ("length"), "100.0");
+    EXPECT_EQ (stored ("trigger"), "0.0");
+    EXPECT_EQ (stored ("output"), "-3.019199371337891");
+    EXPECT_EQ (stored ("type"), "1.5000000596046448") << "between two steps: the unsnapped plain value";
+    EXPECT_EQ (stored ("stereo"), "0.699999988079071");
+
+    // A state saved before, with the tree's single-precision numbers, loads to the nearest
+    // normalised values: the drifting 0.437100023 of a user's host comes back as it was.
+    loadState (processor, envelope ("<HalvaneDropout><PARAM id=\"input\" value=\"-3.019199371337891\"/>"
+                                    "<PARAM id=\"type\" value=\"2.0\"/></HalvaneDropout>"));
+    EXPECT_EQ (param (processor, "input").getValue(), 0.437100023f);
+    EXPECT_EQ (param (processor, "type").getValue(), 0.4f);
 }

@@ -3,8 +3,6 @@
 #include "tools/hlvd-host/PluginLoader.h"
 #include "tools/hlvd-host/PluginParameters.h"
 
-#include <cmath>
-
 namespace hlvdhost
 {
 StateRoundTrip roundTripState (juce::AudioPluginInstance& original, const juce::String& bundlePath,
@@ -49,7 +47,7 @@ StateRoundTrip roundTripState (juce::AudioPluginInstance& original, const juce::
         const auto aText = before[i]->getText (a, 1024);
         const auto bText = after[i]->getText (b, 1024);
 
-        if (std::abs (a - b) > stateValueTolerance || aText != bText)
+        if (a != b || aText != bText)
             trip.mismatches.push_back ({before[i]->getName (1024), a, b, aText, bText});
     }
 

@@ -30,12 +30,10 @@ struct StateRoundTrip
     std::vector<ParameterMismatch> mismatches;
 };
 
-/** Two normalised values closer than this count as the same. */
-inline constexpr float stateValueTolerance = 1.0e-6f;
-
 /** Gets the state of `original`, sets it on a fresh instance of the same bundle (loaded like
     loadPlugin), gets it again, and compares the two states byte for byte and the plug-in's own
-    parameters value by value. */
+    parameters value by value: a host must get back the very normalised values it saved, so only
+    the same float counts as the same value. */
 StateRoundTrip roundTripState (juce::AudioPluginInstance& original, const juce::String& bundlePath,
                                double sampleRate, int blockSize, int channels);
 
