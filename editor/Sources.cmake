@@ -5,4 +5,5 @@ set(HLVD_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorMenus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorChoosers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoticesOverlay.cpp)

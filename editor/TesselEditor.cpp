@@ -188,23 +188,6 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     kitFonts.regular = fonts.regular;
     kitFonts.bold = fonts.bold;
 
-    const auto image = [this] (const char* name)
-    {
-        int size = 0;
-        const auto* data = environment.resource (name, size);
-        // Decoded for this window, not through juce::ImageCache: the cache's timer outlives the window
-        // and is destroyed when the host unloads the plug-in, on the host's thread, racing the
-        // plug-in's message thread that calls it.
-        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
-    };
-    scene1x = image ("scene@1x.jpg");
-    scene2x = image ("scene@2x.jpg");
-    wordmark = image ("brevmoor-wordmark-white.png");
-    logo1x = image ("halv-logo@1x.png");
-    logo2x = image ("halv-logo@2x.png");
-    light1x = image ("halv-light@1x.png");
-    light2x = image ("halv-light@2x.png");
-
     lookAndFeel = std::make_unique<tessel::LookAndFeel> (fonts);
     setLookAndFeel (lookAndFeel.get());
     tooltipWindow.setLookAndFeel (lookAndFeel.get());
