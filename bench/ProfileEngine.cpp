@@ -53,11 +53,11 @@ __attribute__ ((noinline)) void profiledPrepare (DropoutEngine& engine, double r
     engine.prepare (rate, profileBlock, 2);
 }
 
-/** A prepare at a rate the process has prepared at before, as a host's next instance makes it
-    (kept apart from its twin above, which the linker would otherwise fold it into). */
-__attribute__ ((noinline, no_icf)) void profiledRepeatPrepare (DropoutEngine& engine, double rate)
+/** Prepares at a rate the process has prepared at before, as a host's next instances do. */
+__attribute__ ((noinline)) void profiledRepeatPrepare (DropoutEngine& engine, double rate, int times)
 {
-    engine.prepare (rate, profileBlock, 2);
+    for (int i = 0; i < times; ++i)
+        engine.prepare (rate, profileBlock, 2);
 }
 } // namespace
 
@@ -70,7 +70,7 @@ extern "C" __attribute__ ((visibility ("default"))) int hlvdProfileMain (int arg
     {
         profiledPrepare (engine, std::atof (argv[2]));
         DropoutEngine next;
-        profiledRepeatPrepare (next, std::atof (argv[2]));
+        profiledRepeatPrepare (next, std::atof (argv[2]), 1);
         return 0;
     }
 
