@@ -1,11 +1,27 @@
 # Sourced by the profile scripts: instructions counted by callgrind, which repeats on a busy machine
-# where wall-clock time does not.
+# where wall-clock time does not. Works from the repository's root, in a temporary folder `work`.
+
+cd "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 
 if ! command -v valgrind >/dev/null; then
     sudo=()
     [[ $(id -u) -ne 0 ]] && sudo=(sudo)
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends valgrind </dev/null
 fi
+
+# profileDriver FOLDER TARGET [CMAKE-OPTION...]: builds TARGET in FOLDER, Release as shipped plus
+# symbols so that callgrind can name functions (-g changes no code); prints the executable's path.
+profileDriver()
+{
+    local build="$1" target="$2"
+    shift 2
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
+        -DHLVD_BUILD_TESTS=OFF -DHLVD_BUILD_BENCH=ON "$@" >/dev/null
+    cmake --build "$build" --target "$target" >/dev/null
+    printf '%s/bench/%s' "$build" "$target"
+}
 
 # callgrindRun OUT PATTERN COMMAND...: runs COMMAND, counting only inside functions matching PATTERN
 # (a callgrind wildcard); its output goes to OUT.stdout.

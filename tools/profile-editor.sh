@@ -4,24 +4,15 @@
 # the first open of a process, with what it spends on the scan of the installed fonts and on
 # decoding images, and a later open.
 #
-#   tools/profile-editor.sh [build-folder] [later-opens]     (defaults: build-profile, 3)
+#   tools/profile-editor.sh [build-folder] [later-opens]     (defaults: build-profile-editor, 3)
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$here"
-build="${1:-build-profile}"
+build="${1:-build-profile-editor}"
 later="${2:-3}"
 
 # shellcheck source=tools/callgrind.sh
-source tools/callgrind.sh
-
-# Release as shipped, plus symbols so that callgrind can name functions (-g changes no code).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
-    -DHLVD_BUILD_TESTS=OFF -DHLVD_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target hlvd_profile_editor >/dev/null
-driver="$build/bench/hlvd_profile_editor"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/callgrind.sh"
+driver="$(profileDriver "$build" hlvd_profile_editor)"
 
 fonts='FTTypefaceList::scanFontPaths'
 decoding='ImageFileFormat::loadFrom'

@@ -7,21 +7,12 @@
 #   tools/profile-engine.sh [build-folder] [seconds]     (defaults: build-profile, 1)
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$here"
 build="${1:-build-profile}"
 seconds="${2:-1}"
 
 # shellcheck source=tools/callgrind.sh
-source tools/callgrind.sh
-
-# Release as shipped, plus symbols so that callgrind can name functions (-g changes no code).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
-    -DHLVD_BUILD_PLUGIN=OFF -DHLVD_BUILD_TESTS=OFF -DHLVD_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target hlvd_profile >/dev/null
-driver="$build/bench/hlvd_profile"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/callgrind.sh"
+driver="$(profileDriver "$build" hlvd_profile -DHLVD_BUILD_PLUGIN=OFF)"
 
 # Inclusive instructions of every function, one "count<TAB>name" line each.
 profile()
