@@ -1,102 +1,26 @@
-// The editor's painting with JUCE's software renderer, as a host's window on Linux uses it: the
-// window's image, clipped to the areas the editor asked to repaint. Window scales 1 (960 x 600)
-// and 2 (1920 x 1200) on a display of scale 1. Run: build/bench/hlvd_editor_bench
+// The editor's opening and painting with JUCE's software renderer, as a host's window on Linux
+// uses it: the window's image, clipped to the areas the editor asked to repaint. Window scales 1
+// (960 x 600) and 2 (1920 x 1200) on a display of scale 1. Run: build/bench/hlvd_editor_bench
 
-#include "editor/TesselEditor.h"
+#include "BenchWindow.h"
 #include "support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <memory>
-
 namespace
 {
-/** Collects the areas the editor asks its window to repaint, as the window's peer would. */
-struct RepaintCollector : public juce::CachedComponentImage
+using hlvdbench::Window;
+
+/** A later open of the window by a host: the first open of a process also pays for what is made
+    once per process (tools/profile-editor.sh counts both). */
+void BM_OpenAndFirstPaint (benchmark::State& state)
 {
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        region.add (bounds);
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        region.add (area.getIntersection (bounds));
-        return false;
-    }
-    void releaseResources() override {}
-
-    juce::Rectangle<int> bounds;
-    juce::RectangleList<int> region;
-};
-
-/** An editor at a window scale, with the window image a host would paint it into. */
-struct Window
-{
-    explicit Window (int scale)
-    {
-        auto environment = TesselEditor::defaultEnvironment();
-        environment.display = [] (const juce::Component&)
-        {
-            juce::Displays::Display d;
-            d.totalArea = d.userArea = {0, 0, 3840, 2160};
-            d.scale = 1.0;
-            return std::optional<juce::Displays::Display> (d);
-        };
-        editor = std::make_unique<TesselEditor> (processor, environment);
-        editor->setSize (960 * scale, 600 * scale);
-        editor->setVisible (true);
-        image = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true,
-                             juce::SoftwareImageType());
-        collector = new RepaintCollector();
-        editor->setCachedComponentImage (collector); // the editor owns it from here
-        collector->bounds = editor->getLocalBounds();
-    }
-
-    /** Paints what was asked for since the last call; the number of pixels painted. */
-    int paintRequested()
-    {
-        auto region = collector->region;
-        collector->region.clear();
-        if (region.isEmpty())
-            return 0;
-        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
-        juce::Graphics g (context);
-        editor->paintEntireComponent (g, true);
-        int pixels = 0;
-        for (const auto& r : region)
-            pixels += r.getWidth() * r.getHeight();
-        return pixels;
-    }
-
-    void paintAll()
-    {
-        collector->region.add (collector->bounds);
-        paintRequested();
-    }
-
-    /** Feeds the engine's meters as a moving signal would: a swelling level, and now and then a
-        deep dropout that shows the noise pictures. */
-    void feed (int step)
-    {
-        auto& engine = processor.getEngine();
-        const auto level = 0.25f + 0.2f * std::sin ((float) step * 0.21f);
-        const auto dropping = step % 24 >= 20;
-        engine.inPeak[0] = level;
-        engine.inPeak[1] = level * 0.9f;
-        engine.outPeak[0] = dropping ? 0.02f : level;
-        engine.outPeak[1] = dropping ? 0.02f : level * 0.9f;
-        engine.outPeakMax = dropping ? 0.02f : level;
-        engine.dropMeter = dropping ? 0.85f : 0.0f;
-    }
-
     HLVDProcessor processor;
-    std::unique_ptr<TesselEditor> editor;
-    juce::Image image;
-    RepaintCollector* collector = nullptr;
-};
+    const auto scale = (int) state.range (0);
+    hlvdbench::openAndFirstPaint (processor, scale);
+    for (auto _ : state)
+        hlvdbench::openAndFirstPaint (processor, scale);
+}
 
 void BM_BuildImageCache (benchmark::State& state)
 {
@@ -168,6 +92,7 @@ void BM_IdleTick (benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
 }
 
+BENCHMARK (BM_OpenAndFirstPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BuildImageCache)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_TimerTickMovingSignal)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "engine/CalibrationCache.h"
 #include "engine/DropoutEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -54,12 +55,27 @@ void engineRealTime (benchmark::State& state)
         benchmark::Counter ((double) blocks * benchBlock / benchRate, benchmark::Counter::kIsRate);
 }
 
-void enginePrepare (benchmark::State& state)
+/** The first prepare at a rate in the process: it measures the noise sources. */
+void enginePrepareFirstAtRate (benchmark::State& state)
 {
     DropoutEngine engine;
     for (auto _ : state)
     {
-        engine.prepare (benchRate, benchBlock, 2);
+        hlvd::CalibrationCache::forget();
+        engine.prepare ((double) state.range (0), benchBlock, 2);
+        benchmark::ClobberMemory();
+    }
+}
+
+/** A prepare at a rate the process has prepared at before: every later instance, every later
+    activation. */
+void enginePrepareAgain (benchmark::State& state)
+{
+    DropoutEngine engine;
+    engine.prepare ((double) state.range (0), benchBlock, 2);
+    for (auto _ : state)
+    {
+        engine.prepare ((double) state.range (0), benchBlock, 2);
         benchmark::ClobberMemory();
     }
 }
@@ -69,4 +85,9 @@ void enginePrepare (benchmark::State& state)
 BENCHMARK (engineRealTime)->Arg (0)->ArgName ("defaults");
 BENCHMARK (engineRealTime)->Arg (1)->ArgName ("allOnStutter");
 BENCHMARK (engineRealTime)->Arg (2)->ArgName ("bypass");
-BENCHMARK (enginePrepare)->Unit (benchmark::kMillisecond);
+BENCHMARK (enginePrepareFirstAtRate)
+    ->Arg (48000)
+    ->Arg (192000)
+    ->ArgName ("rate")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (enginePrepareAgain)->Arg (48000)->Arg (192000)->ArgName ("rate")->Unit (benchmark::kMillisecond);

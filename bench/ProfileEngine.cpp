@@ -38,8 +38,8 @@ bool settingsFor (const char* name, DropoutSettings& s)
 }
 
 __attribute__ ((noinline)) void profiledRender (DropoutEngine& engine, const DropoutSettings& settings,
-                                               const juce::AudioBuffer<float>& source,
-                                               juce::AudioBuffer<float>& buffer, int blocks)
+                                                const juce::AudioBuffer<float>& source,
+                                                juce::AudioBuffer<float>& buffer, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
     {
@@ -52,15 +52,25 @@ __attribute__ ((noinline)) void profiledPrepare (DropoutEngine& engine, double r
 {
     engine.prepare (rate, profileBlock, 2);
 }
+
+/** Prepares at a rate the process has prepared at before, as a host's next instances do. */
+__attribute__ ((noinline)) void profiledRepeatPrepare (DropoutEngine& engine, double rate, int times)
+{
+    for (int i = 0; i < times; ++i)
+        engine.prepare (rate, profileBlock, 2);
+}
 } // namespace
 
-/** render <setting> <seconds> | prepare <rate>. Returns a process exit code. */
+/** render <setting> <seconds> | prepare <rate> (a first engine, then a second one at that rate).
+    Returns a process exit code. */
 extern "C" __attribute__ ((visibility ("default"))) int hlvdProfileMain (int argc, char** argv)
 {
     DropoutEngine engine;
     if (argc == 3 && std::strcmp (argv[1], "prepare") == 0)
     {
         profiledPrepare (engine, std::atof (argv[2]));
+        DropoutEngine next;
+        profiledRepeatPrepare (next, std::atof (argv[2]), 1);
         return 0;
     }
 

@@ -16,6 +16,13 @@ if(HLVD_BUILD_PLUGIN)
     target_include_directories(hlvd_editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     hlvd_warn(hlvd_editor_bench)
     set_target_properties(hlvd_editor_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+    # The callgrind driver of tools/profile-editor.sh: the window's first and later opens.
+    add_executable(hlvd_profile_editor ${PROJECT_SOURCE_DIR}/bench/ProfileEditor.cpp)
+    target_link_libraries(hlvd_profile_editor PRIVATE hlvd_plugin_for_tests hlvd_resources)
+    target_include_directories(hlvd_profile_editor PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    hlvd_warn(hlvd_profile_editor)
+    set_target_properties(hlvd_profile_editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
 
 # The callgrind driver of tools/profile-engine.sh: the engine in a shared object, as a host loads it.

@@ -5,6 +5,7 @@ set(HLVD_EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorMenus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TesselEditorChoosers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KnobAttachment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoticesOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowScaleFile.cpp)

@@ -1,14 +1,10 @@
 #include "editor/TesselEditor.h"
 
+#include "kit/EmbeddedTypeface.h"
 #include "kit/Palette.h"
 #include "plugin/Parameters.h"
 
 #include <HLVDBinaryData.h>
-
-#if JUCE_LINUX || JUCE_BSD
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#endif
 
 namespace
 {
@@ -45,29 +41,6 @@ const char* resource (const juce::String& name, int& size)
     }
     size = 0;
     return nullptr;
-}
-
-/** Whether the platform can make a typeface of these bytes. */
-bool readableFont (const char* data, int size)
-{
-#if JUCE_LINUX || JUCE_BSD
-    // The framework's FreeType wrapper dereferences the face that FreeType refused to make (and the
-    // first character map of one that has none), so such bytes would end the host: try them first.
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType (&library) != 0)
-        return false;
-    FT_Face face = nullptr;
-    auto ok = false;
-    if (FT_New_Memory_Face (library, reinterpret_cast<const FT_Byte*> (data), size, 0, &face) == 0)
-    {
-        ok = face->num_charmaps > 0;
-        FT_Done_Face (face);
-    }
-    FT_Done_FreeType (library);
-    return ok;
-#else
-    return data != nullptr && size > 0;
-#endif
 }
 
 /** A tooltip text: the heading, and the body on the next line when there is one. */
@@ -149,35 +122,16 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
     , tooltipWindow (this, 700)
     , updateChecker ("HalvaneDropout", JucePlugin_VersionString, *this, nullptr)
 {
-    const auto typeface = [this] (const char* name) -> juce::Typeface::Ptr
+    const auto typeface = [this] (const char* name)
     {
         int size = 0;
         const auto* data = environment.resource (name, size);
-        if (data == nullptr || !readableFont (data, size))
-            return nullptr;
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        return tessel::makeEmbeddedTypeface (data, (size_t) juce::jmax (0, size));
     };
     fonts.regular = typeface ("DMSans-Regular.ttf");
     fonts.bold = typeface ("DMSans-Bold.ttf");
     kitFonts.regular = fonts.regular;
     kitFonts.bold = fonts.bold;
-
-    const auto image = [this] (const char* name)
-    {
-        int size = 0;
-        const auto* data = environment.resource (name, size);
-        // Decoded for this window, not through juce::ImageCache: the cache's timer outlives the window
-        // and is destroyed when the host unloads the plug-in, on the host's thread, racing the
-        // plug-in's message thread that calls it.
-        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
-    };
-    scene1x = image ("scene@1x.jpg");
-    scene2x = image ("scene@2x.jpg");
-    wordmark = image ("brevmoor-wordmark-white.png");
-    logo1x = image ("halv-logo@1x.png");
-    logo2x = image ("halv-logo@2x.png");
-    light1x = image ("halv-light@1x.png");
-    light2x = image ("halv-light@2x.png");
 
     lookAndFeel = std::make_unique<tessel::LookAndFeel> (fonts);
     setLookAndFeel (lookAndFeel.get());

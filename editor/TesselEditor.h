@@ -91,7 +91,9 @@ public:
         tests hand in their own. */
     struct Environment
     {
-        /** The bytes of the resource with this file name, their count in `size`; null and 0 when none. */
+        /** The bytes of the resource with this file name, their count in `size`; null and 0 when none.
+            The bytes stay unchanged for the life of the process (pictures decoded from them are
+            shared by every window). */
         std::function<const char*(const juce::String& name, int& size)> resource;
         /** The display holding the editor while it shows, else the main display; none without displays. */
         std::function<std::optional<juce::Displays::Display> (const juce::Component& editor)> display;
@@ -168,6 +170,9 @@ public:
 
     /** Brings the image cache up to date for a physical pixel scale and returns it. */
     Cached& cacheFor (float scale);
+
+    /** Takes the wordmark and the pictures that a scale of 1 (`unitScale`) or any other draws. */
+    void takePictures (bool unitScale);
 
     /** The scene picture (or its fallback gradient), in canvas coordinates. */
     void drawScene (juce::Graphics& g) const;
@@ -261,6 +266,9 @@ public:
     tessel::Fonts fonts;
     tesselkit::KitFonts kitFonts;
     std::unique_ptr<tessel::LookAndFeel> lookAndFeel;
+    /** The pictures of the scale in use, taken from the process's tessel::ImageStore by the first
+        paint at that scale: the 1x ones at scale 1, the 2x ones at any other (each falling back on
+        its twin when missing). Null until then, and when missing. */
     juce::Image scene1x, scene2x, wordmark, logo1x, logo2x, light1x, light2x;
     Cached cached;
     std::unique_ptr<WindowScaleFile> settingsFile;

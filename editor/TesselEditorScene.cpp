@@ -1,5 +1,6 @@
 #include "editor/TesselEditor.h"
 
+#include "editor/ImageStore.h"
 #include "kit/Palette.h"
 
 #include <cmath>
@@ -85,6 +86,7 @@ TesselEditor::Cached& TesselEditor::cacheFor (float s)
         c = {};
 
     const auto unitScale = std::abs (s - 1.0f) < 0.001f;
+    takePictures (unitScale);
     const auto px = [s] (float units) { return juce::roundToInt (units * s); };
     cached.scene = forScale (unitScale, scene1x, scene2x, px (960.0f), px (504.0f));
     cached.logo = forScale (unitScale, logo1x, logo2x, px (360.0f), px (72.0f));
@@ -132,6 +134,30 @@ TesselEditor::Cached& TesselEditor::cacheFor (float s)
         cached.noiseFrames[(size_t) f] = makeNoiseFrame (f, s);
 
     return cached;
+}
+
+void TesselEditor::takePictures (bool unitScale)
+{
+    const auto take = [this] (juce::Image& image, const char* name)
+    {
+        if (image.isValid())
+            return;
+        int size = 0;
+        const auto* data = environment.resource (name, size);
+        image = tessel::ImageStore::getInstance()->get (data, size);
+    };
+    // The twin of the picture a scale draws is decoded only when that picture is missing.
+    const auto pair = [&] (juce::Image& x1, juce::Image& x2, const char* name1, const char* name2)
+    {
+        auto& drawn = unitScale ? x1 : x2;
+        take (drawn, unitScale ? name1 : name2);
+        if (!drawn.isValid())
+            take (unitScale ? x2 : x1, unitScale ? name2 : name1);
+    };
+    pair (scene1x, scene2x, "scene@1x.jpg", "scene@2x.jpg");
+    pair (logo1x, logo2x, "halv-logo@1x.png", "halv-logo@2x.png");
+    pair (light1x, light2x, "halv-light@1x.png", "halv-light@2x.png");
+    take (wordmark, "brevmoor-wordmark-white.png");
 }
 
 void TesselEditor::drawScene (juce::Graphics& g) const

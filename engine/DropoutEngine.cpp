@@ -126,17 +126,16 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
                 fx->setParameter (slotSetups[i].parameters[(size_t) p].first,
                                   slotSetups[i].parameters[(size_t) p].second);
 
-    for (auto* v : {&inL, &inR, &envelopeOut, &zeros})
-        v->assign (chunkSize, 0.0f);
-    for (auto* pair :
-         {&gritBuf, &warbleBuf, &hissBuf, &dustBuf, &tapeBuf, &whiteBuf, &garbleBuf, &digitalBuf})
-        for (auto& v : *pair)
-            v.assign (chunkSize, 0.0f);
-    ones.assign (chunkSize, 1.0f);
+    clearChunkBuffers();
     for (auto* v : {&rawL, &rawR, &monoRight})
         v->assign ((size_t) maxBlock, 0.0f);
 
-    calibrate();
+    // The sources are seeded from their roles, so a rate's calibration holds for every engine: it is
+    // measured by the first prepare at that rate in the process.
+    if (const auto known = hlvd::CalibrationCache::find (sampleRate))
+        takeCalibration (*known);
+    else
+        hlvd::CalibrationCache::keep (sampleRate, calibrate());
 
     for (auto& set : artefacts)
     {
@@ -181,7 +180,56 @@ void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels
     reset();
 }
 
-void DropoutEngine::calibrate()
+void DropoutEngine::clearChunkBuffers()
+{
+    for (auto* v : {&inL, &inR, &envelopeOut, &zeros})
+        v->assign (chunkSize, 0.0f);
+    for (auto* pair :
+         {&gritBuf, &warbleBuf, &hissBuf, &dustBuf, &tapeBuf, &whiteBuf, &garbleBuf, &digitalBuf})
+        for (auto& v : *pair)
+            v.assign (chunkSize, 0.0f);
+    ones.assign (chunkSize, 1.0f);
+}
+
+void DropoutEngine::prepareGarbleFilters()
+{
+    whiteGarbleHighPass.prepare (sampleRate);
+    whiteGarbleHighPass.setCutoffFrequency (20.0f);
+    whiteGarbleLowPass.prepare (sampleRate);
+    whiteGarbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
+    tapeBurble.prepare (sampleRate);
+    tapeBurble.setResonance (burbleHalf, 3.0f);
+    burbleIndex = std::numeric_limits<std::int64_t>::lowest();
+}
+
+void DropoutEngine::endCalibration()
+{
+    for (auto slot : {hissFx, dustFx, digitalFx, whiteFx, garbleFx})
+        if (effects[slot] != nullptr)
+            effects[slot]->reset();
+    whiteGarbleHighPass.reset();
+    whiteGarbleLowPass.reset();
+    tapeBurble.reset();
+    burbleIndex = std::numeric_limits<std::int64_t>::lowest();
+    // What the measurement left in the working buffers would otherwise differ from an engine
+    // that took the calibration as it was kept.
+    clearChunkBuffers();
+}
+
+void DropoutEngine::takeCalibration (const hlvd::NoiseCalibration& c)
+{
+    hissNorm = c.hissNorm;
+    dustRelative = c.dustRelative;
+    digitalNorm = c.digitalNorm;
+    whiteNorm = c.whiteNorm;
+    garbleNorm = c.garbleNorm;
+    prepareGarbleFilters();
+    tapeBurble.setCutoffFrequency (burbleHalf, c.burbleCutoff);
+    burbleGain = c.burbleGain;
+    endCalibration();
+}
+
+hlvd::NoiseCalibration DropoutEngine::calibrate()
 {
     const int total = (int) sampleRate;
     const int settle = total / 4;
@@ -205,9 +253,6 @@ void DropoutEngine::calibrate()
         }
         hissNorm = gainFor (0.8, hiss.rms());
         dustRelative = hissNorm > 0.0 ? (float) (gainFor (0.6, dust.rms()) / hissNorm) : 0.0f;
-        for (auto slot : {hissFx, dustFx})
-            if (effects[slot] != nullptr)
-                effects[slot]->reset();
     }
 
     {
@@ -221,17 +266,9 @@ void DropoutEngine::calibrate()
                 digital.add (digitalBuf[0].data(), digitalBuf[1].data(), m);
         }
         digitalNorm = (float) gainFor (1.0, digital.rms());
-        if (effects[digitalFx] != nullptr)
-            effects[digitalFx]->reset();
     }
 
-    whiteGarbleHighPass.prepare (sampleRate);
-    whiteGarbleHighPass.setCutoffFrequency (20.0f);
-    whiteGarbleLowPass.prepare (sampleRate);
-    whiteGarbleLowPass.setCutoffFrequency ((float) std::min (0.45 * sampleRate, 20000.0));
-    tapeBurble.prepare (sampleRate);
-    tapeBurble.setResonance (burbleHalf, 3.0f);
-    burbleIndex = std::numeric_limits<std::int64_t>::lowest();
+    prepareGarbleFilters();
 
     {
         RmsMeter white;
@@ -278,13 +315,15 @@ void DropoutEngine::calibrate()
         garbleNorm = (float) gainFor (1.0, garble.rms());
     }
 
-    for (auto slot : {whiteFx, garbleFx})
-        if (effects[slot] != nullptr)
-            effects[slot]->reset();
-    whiteGarbleHighPass.reset();
-    whiteGarbleLowPass.reset();
-    tapeBurble.reset();
-    burbleIndex = std::numeric_limits<std::int64_t>::lowest();
+    const hlvd::NoiseCalibration measured{hissNorm,
+                                          dustRelative,
+                                          digitalNorm,
+                                          whiteNorm,
+                                          garbleNorm,
+                                          burbleGain,
+                                          tapeBurble.getCutoffFrequency (burbleHalf)};
+    endCalibration();
+    return measured;
 }
 
 void DropoutEngine::reset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "airwindows/Effect.h"
+#include "engine/CalibrationCache.h"
 #include "engine/DropoutSettings.h"
 #include "engine/FilterQuad.h"
 #include "engine/RmsFollower.h"
@@ -78,7 +79,8 @@ public:
     DropoutEngine& operator= (const DropoutEngine&) = delete;
 
     /** Builds everything for a sample rate in Hz (non-positive: 44100), a largest block in samples
-        (at least 1) and 1 or 2 channels, calibrates the noise sources, then resets. */
+        (at least 1) and 1 or 2 channels, calibrates the noise sources (measured by the process's
+        first prepare at the rate, kept for every later one), then resets. Not on the audio thread. */
     void prepare (double newSampleRate, int newMaxBlock, int channels);
 
     /** Clears every running state; keeps effects, buffers, calibration and filter settings. */
@@ -243,7 +245,16 @@ private:
     double startChance = 0.0, startProbability = 0.0;
     std::array<std::uint64_t, 2> freeStartKey{}, clickKey{};
 
-    void calibrate();
+    /** Measures the noise sources at the prepared rate, sets their gains and gives what it found. */
+    hlvd::NoiseCalibration calibrate();
+    /** Sets the gains and the garble filters as a measurement at this rate left them. */
+    void takeCalibration (const hlvd::NoiseCalibration& calibration);
+    /** The garble pair and the burble band-pass at their settings during a measurement. */
+    void prepareGarbleFilters();
+    /** Resets what a measurement ran, so that the engine starts as one that took a kept calibration. */
+    void endCalibration();
+    /** Every chunk buffer of 32 zeros, `ones` of 32 ones. */
+    void clearChunkBuffers();
     /** Clears the running state that a transport start or jump restarts; allocates nothing. */
     void restart() noexcept;
     /** Whether a host position continues the previous call's: the same sample position, or (for

@@ -1,6 +1,7 @@
 set(HLVD_KIT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Palette.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EmbeddedTypeface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Draw.cpp

@@ -1,42 +1,27 @@
 #!/usr/bin/env bash
 # Instructions per stereo sample of the dropout engine at 48 kHz, counted by callgrind (repeatable
 # on a busy machine, unlike wall-clock time), for the defaults, the worst settings and bypass, with
-# the shares of the ported effects and of the filters; then prepare at 48 kHz.
+# the shares of the ported effects and of the filters; then prepare at 48 and 192 kHz, the first
+# time at a rate and again.
 #
 #   tools/profile-engine.sh [build-folder] [seconds]     (defaults: build-profile, 1)
 set -euo pipefail
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$here"
 build="${1:-build-profile}"
 seconds="${2:-1}"
 
-if ! command -v valgrind >/dev/null; then
-    sudo=()
-    [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends valgrind </dev/null
-fi
-
-# Release as shipped, plus symbols so that callgrind can name functions (-g changes no code).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
-    -DHLVD_BUILD_PLUGIN=OFF -DHLVD_BUILD_TESTS=OFF -DHLVD_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target hlvd_profile >/dev/null
-driver="$build/bench/hlvd_profile"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=tools/callgrind.sh
+source "$(dirname "${BASH_SOURCE[0]}")/callgrind.sh"
+driver="$(profileDriver "$build" hlvd_profile -DHLVD_BUILD_PLUGIN=OFF)"
 
 # Inclusive instructions of every function, one "count<TAB>name" line each.
 profile()
 {
     local out="$work/$1.out"
     shift
-    valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
-        --toggle-collect="$1" "${@:2}" >"$work/stdout" 2>/dev/null
-    # callgrind_annotate lists a function once per source file that contributed to it, and the
-    # entries do not agree on what they include: keep each function's largest entry.
-    callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
-        sed -nE 's/^ *([0-9,]+) \([^)]*\) +[^:]*:(.*)$/\1\t\2/p' | sed -E 's/ \[\/[^]]*\]$//' | tr -d ',' |
-        awk -F'\t' '$1 > m[$2] { m[$2] = $1 } END { for (f in m) printf "%d\t%s\n", m[f], f }' >"$work/functions"
+    callgrindRun "$out" "$@"
+    cp "$out.stdout" "$work/stdout"
+    inclusiveCounts "$out" >"$work/functions"
     # Self instructions, one "count<TAB>file<TAB>function" line per source file and function: code
     # the optimiser inlined into its callers still counts to the file it came from.
     callgrind_annotate --auto=no --threshold=100 "$out" 2>/dev/null | sed -n '/file:function/,$p' |
@@ -52,19 +37,11 @@ selfShare()
 }
 
 # Sum of the inclusive counts of functions whose name matches an extended regex.
-share()
-{
-    awk -F'\t' -v re="$1" '$2 ~ re { s += $1 } END { printf "%d", s }' "$work/functions"
-}
+share() { sumOf "$work/functions" "$1"; }
 
 # The largest inclusive count among matching functions: one effect's outermost entry, whichever
 # of its wrapper and its block function the optimiser kept.
-outermost()
-{
-    awk -F'\t' -v re="$1" '$2 ~ re && $1 > m { m = $1 } END { printf "%d", m }' "$work/functions"
-}
-
-per() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", a / b }'; }
+outermost() { largestOf "$work/functions" "$1"; }
 
 effects=(Pockey2 DeRez3 Flutter2 DarkNoise TapeDust ElectroHat)
 
@@ -90,5 +67,10 @@ report defaults
 for t in 0 1 2 3 4 5; do report "worst$t"; done
 report bypass
 
-profile prepare '*profiledPrepare*' "$driver" prepare 48000
-printf 'prepare at 48 kHz: %s instructions\n' "$(share 'profiledPrepare')"
+for rate in 48000 192000; do
+    profile prepare '*profiledPrepare*' "$driver" prepare "$rate"
+    first="$(share 'profiledPrepare')"
+    profile prepare '*profiledRepeatPrepare*' "$driver" prepare "$rate"
+    printf 'prepare at %s Hz: %s instructions the first time, %s at a rate prepared before\n' \
+        "$rate" "$first" "$(share 'profiledRepeatPrepare')"
+done

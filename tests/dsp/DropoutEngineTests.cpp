@@ -1,4 +1,5 @@
 #include "DropoutEngineProbe.h"
+#include "engine/CalibrationCache.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,54 @@ TEST (DropoutEngineCalibration, IsTheSameForEveryEngineAtARate)
     EXPECT_EQ (DropoutEngineProbe::calibration (b), first);
     a.prepare (44100.0, 512, 2);
     EXPECT_EQ (DropoutEngineProbe::calibration (a), first);
+}
+
+TEST (DropoutEngineCalibration, IsMeasuredOnceARateAndTakenAsKeptByEveryLaterPrepare)
+{
+    hlvd::CalibrationCache::forget();
+    const auto start = hlvd::CalibrationCache::measurements();
+    const auto measured = [start] { return hlvd::CalibrationCache::measurements() - start; };
+
+    DropoutEngine a, b;
+    a.prepare (48000.0, 512, 2);
+    EXPECT_EQ (measured(), 1);
+    const auto at48k = DropoutEngineProbe::calibration (a);
+
+    // Another engine, another block size and channel count, the same engine again: the same rate.
+    b.prepare (48000.0, 64, 1);
+    a.prepare (48000.0, 512, 2);
+    EXPECT_EQ (measured(), 1);
+    EXPECT_EQ (DropoutEngineProbe::calibration (b), at48k);
+    EXPECT_EQ (DropoutEngineProbe::calibration (a), at48k);
+
+    b.prepare (96000.0, 512, 2);
+    EXPECT_EQ (measured(), 2);
+    EXPECT_NE (DropoutEngineProbe::calibration (b), at48k);
+    b.prepare (48000.0, 512, 2);
+    a.prepare (96000.0, 256, 2);
+    EXPECT_EQ (measured(), 2);
+    EXPECT_EQ (DropoutEngineProbe::calibration (b), at48k);
+}
+
+TEST (DropoutEngineCalibration, AnEngineThatTookAKeptCalibrationSoundsAsTheOneThatMeasuredIt)
+{
+    hlvd::CalibrationCache::forget();
+    DropoutEngine measuring, taking;
+    measuring.prepare (44100.0, 512, 2);
+    taking.prepare (44100.0, 512, 2);
+    EXPECT_EQ (DropoutEngineProbe::burbleGain (taking), DropoutEngineProbe::burbleGain (measuring));
+    EXPECT_EQ (DropoutEngineProbe::burbleCutoff (taking), DropoutEngineProbe::burbleCutoff (measuring));
+
+    const auto inL = noiseSignal (12000, 21), inR = noiseSignal (12000, 22);
+    for (int type = 0; type < 6; ++type)
+    {
+        SCOPED_TRACE (type);
+        measuring.reset();
+        taking.reset();
+        const auto expected = Renderer{}.run (measuring, heavy (type), inL, inR);
+        const auto got = Renderer{}.run (taking, heavy (type), inL, inR);
+        EXPECT_TRUE (got.left == expected.left && got.right == expected.right);
+    }
 }
 
 TEST (DropoutEngineProcess, AMonoBufferRunsWithMonoRightAsItsRightChannel)

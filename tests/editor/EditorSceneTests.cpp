@@ -1,9 +1,23 @@
 #include "editor/EditorTestSupport.h"
+#include "editor/ImageStore.h"
 
 using namespace editortest;
 
 namespace
 {
+/** Paints a whole window at physical pixel scale `s`, clipped to `clip` (canvas units) when given. */
+juce::Image paintWindow (TesselEditor& editor, float s,
+                         std::optional<juce::Rectangle<int>> clip = std::nullopt)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (960.0f * s), juce::roundToInt (600.0f * s), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (s));
+    if (clip)
+        g.reduceClipRegion (*clip);
+    editor.paintEntireComponent (g, true);
+    return image;
+}
+
 struct Scene : public EditorFixture
 {
     void SetUp() override
@@ -12,17 +26,9 @@ struct Scene : public EditorFixture
         editor = open();
     }
 
-    /** Paints the whole window at physical pixel scale `s`, clipped to `clip` (canvas units) when given. */
     juce::Image paintAt (float s, std::optional<juce::Rectangle<int>> clip = std::nullopt)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (960.0f * s), juce::roundToInt (600.0f * s),
-                           true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (s));
-        if (clip)
-            g.reduceClipRegion (*clip);
-        editor->paintEntireComponent (g, true);
-        return image;
+        return paintWindow (*editor, s, clip);
     }
 
     /** Which of the 32 composites exist. */
@@ -116,6 +122,79 @@ TEST_F (Scene, TheCacheIsBuiltOnTheFirstPaintFromThePicturesThatFitTheScale)
         EXPECT_EQ (cache.noiseFrames[3].getBounds().getWidth(),
                    (int) std::ceil (631.0f * c.s) - (int) std::floor (409.0f * c.s));
     }
+}
+
+using Picture = juce::Image TesselEditor::*;
+const Picture allPictures[] = {&TesselEditor::scene1x, &TesselEditor::scene2x, &TesselEditor::logo1x,
+                               &TesselEditor::logo2x,  &TesselEditor::light1x, &TesselEditor::light2x,
+                               &TesselEditor::wordmark};
+
+/** The names of the pictures a window holds, in the order of allPictures. */
+juce::String heldPictures (const TesselEditor& editor)
+{
+    const char* names[] = {"scene1x", "scene2x", "logo1x", "logo2x", "light1x", "light2x", "wordmark"};
+    juce::StringArray held;
+    for (size_t i = 0; i < std::size (allPictures); ++i)
+        if ((editor.*allPictures[i]).isValid())
+            held.add (names[i]);
+    return held.joinIntoString (" ");
+}
+
+TEST_F (Scene, AWindowDecodesOnlyThePicturesOfTheScaleItIsDrawnAt)
+{
+    struct Case
+    {
+        float s;
+        juce::StringArray missing;
+        const char* held;
+    } cases[] = {
+        {1.0f, {}, "scene1x logo1x light1x wordmark"},
+        {1.0005f, {}, "scene1x logo1x light1x wordmark"},
+        {2.0f, {}, "scene2x logo2x light2x wordmark"},
+        {1.25f, {}, "scene2x logo2x light2x wordmark"},
+        // A missing picture's twin stands in for it.
+        {1.0f, {"scene@1x.jpg"}, "scene2x logo1x light1x wordmark"},
+        {2.0f, {"halv-logo@2x.png"}, "scene2x logo1x light2x wordmark"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.s) + " without " + c.missing.joinIntoString (", "));
+        resources = resourcesWithout (c.missing);
+        const auto window = open();
+        EXPECT_EQ (heldPictures (*window), "") << "before the first paint";
+        paintWindow (*window, c.s);
+        EXPECT_EQ (heldPictures (*window), c.held);
+    }
+
+    // Moved to a scale that draws the other pictures, the window takes them too.
+    paintAt (1.0f);
+    paintAt (2.0f);
+    EXPECT_EQ (heldPictures (*editor), "scene1x scene2x logo1x logo2x light1x light2x wordmark");
+}
+
+TEST_F (Scene, LaterWindowsOfEveryInstanceDecodeNothingAndShowTheSamePixels)
+{
+    tessel::ImageStore::deleteInstance(); // this test's own count, from nothing decoded
+    const auto decodes = [] { return tessel::ImageStore::getInstance()->decodes(); };
+    paintAt (1.0f);
+    EXPECT_EQ (decodes(), 4);
+
+    // The host closes the window and opens it again, and opens one of another instance.
+    editor = open();
+    paintAt (1.0f);
+    HLVDProcessor another;
+    auto elsewhere = open (&another);
+    paintWindow (*elsewhere, 1.0f);
+    EXPECT_EQ (decodes(), 4);
+    for (const auto picture : allPictures)
+        EXPECT_EQ ((elsewhere.get()->*picture).getPixelData(), (editor.get()->*picture).getPixelData());
+
+    // The 2x pictures once, when a window first needs them.
+    paintWindow (*elsewhere, 2.0f);
+    EXPECT_EQ (decodes(), 7);
+    paintAt (2.0f);
+    EXPECT_EQ (decodes(), 7);
+    EXPECT_EQ (elsewhere->scene2x.getPixelData(), editor->scene2x.getPixelData());
 }
 
 TEST_F (Scene, TheCacheIsRebuiltOnlyWhenTheScaleMovesByAThousandth)

@@ -217,7 +217,8 @@ struct EditorFixture : public ::testing::Test
             delete alert;
     }
 
-    std::unique_ptr<TesselEditor> open()
+    /** A window of `on`, the fixture's processor unless told. */
+    std::unique_ptr<TesselEditor> open (HLVDProcessor* on = nullptr)
     {
         auto env = TesselEditor::defaultEnvironment();
         if (resources)
@@ -242,7 +243,7 @@ struct EditorFixture : public ::testing::Test
             return true;
         };
         env.openFolder = [this] (const juce::File& folder) { folders.add (folder); };
-        auto editor = std::make_unique<TesselEditor> (processor, env);
+        auto editor = std::make_unique<TesselEditor> (on != nullptr ? *on : processor, env);
         editor->setVisible (true);
         return editor;
     }

@@ -9,7 +9,28 @@
 #include <limits>
 #include <thread>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 using namespace editortest;
+
+namespace
+{
+/** Font files FreeType has opened by path in this process: the framework's look through the
+    installed fonts opens every one of them. */
+std::atomic<int> fontFilesOpened{0};
+} // namespace
+
+// The framework's code in this executable opens font files here, and this hands each on to FreeType.
+extern "C" FT_Error FT_New_Face (FT_Library library, const char* path, FT_Long index, FT_Face* face)
+{
+    ++fontFilesOpened;
+    using Open = FT_Error (*) (FT_Library, const char*, FT_Long, FT_Face*);
+    static const auto open = reinterpret_cast<Open> (dlsym (RTLD_NEXT, "FT_New_Face"));
+    return open (library, path, index, face);
+}
 
 namespace
 {
@@ -408,6 +429,28 @@ TEST_F (EditorWindow, WithoutReadableFontsAllTextUsesTheDefaultFont)
                                          [] (juce::Colour c) { return c.getBrightness() > 0.5f; }),
                    20);
     }
+}
+
+TEST_F (EditorWindow, OpeningAndDrawingTheWindowReadsNoInstalledFontFile)
+{
+    if (fontFilesOpened > 0)
+        GTEST_SKIP() << "this process had read installed fonts before the test";
+
+    auto editor = open();
+    editor->addToDesktop (0);
+    ASSERT_TRUE (editor->isShowing());
+    pumpMessages (100); // the window's own paint, the timer's first ticks
+    kittest::paint (*editor, 2.0f);
+    editor->tooltipWindow.displayTip (editor->localPointToGlobal (juce::Point<int> (160, 300)),
+                                      editor->chanceKnob->getTooltip());
+    pumpMessages (20);
+    editor->tooltipWindow.hideTip();
+    EXPECT_EQ (fontFilesOpened.load(), 0);
+    editor->removeFromDesktop();
+
+    // This machine has fonts installed, so a look through them would have been counted.
+    EXPECT_GT (juce::Font::findAllTypefaceNames().size(), 0);
+    EXPECT_GT (fontFilesOpened.load(), 0);
 }
 
 TEST_F (EditorWindow, ATooltipsRoundedCornersShowTheWindowBeneath)

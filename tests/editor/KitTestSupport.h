@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/EmbeddedTypeface.h"
 #include "kit/Fonts.h"
 
 #include <HLVDBinaryData.h>
@@ -27,7 +28,7 @@ struct EmbeddedFonts
     {
         int size = 0;
         const auto* data = HLVDBinaryData::getNamedResource (resourceName, size);
-        return data != nullptr ? juce::Typeface::createSystemTypefaceFor (data, (size_t) size) : nullptr;
+        return tessel::makeEmbeddedTypeface (data, (size_t) juce::jmax (0, size));
     }
 
     tessel::Fonts fonts;

@@ -62,6 +62,63 @@ TEST (Fonts, PicksTheFaceHeightAndTracking)
     }
 }
 
+TEST (EmbeddedTypeface, DrawsAndMeasuresAsTheFrameworksTypefaceOfTheSameBytes)
+{
+    const juce::String texts[] = {"HALVANE",    "DROPOUT EFFECT",           "Chance 100 %",
+                                  "Length 1 S", "Vinyl Skip #7 (user) A>B", "qypgj WAVfo,.;:!?"};
+    for (const auto* resource : {"DMSansRegular_ttf", "DMSansBold_ttf"})
+    {
+        SCOPED_TRACE (resource);
+        int size = 0;
+        const auto* data = HLVDBinaryData::getNamedResource (resource, size);
+        ASSERT_NE (data, nullptr);
+        const auto ours = tessel::makeEmbeddedTypeface (data, (size_t) size);
+        const auto framework = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        ASSERT_NE (ours, nullptr);
+        EXPECT_EQ (ours->getName(), framework->getName());
+        EXPECT_EQ (ours->getStyle(), framework->getStyle());
+        EXPECT_EQ (ours->getAscent(), framework->getAscent());
+        EXPECT_EQ (ours->getDescent(), framework->getDescent());
+
+        for (const auto height : {10.0f, 12.5f, 24.0f})
+        {
+            for (const auto& text : texts)
+            {
+                SCOPED_TRACE (text + " at " + juce::String (height));
+                const juce::Font a (ours), b (framework);
+                EXPECT_EQ (a.withHeight (height).getStringWidthFloat (text),
+                           b.withHeight (height).getStringWidthFloat (text));
+                const auto draw = [&] (const juce::Font& font)
+                {
+                    juce::Image image (juce::Image::ARGB, 400, 40, true);
+                    juce::Graphics g (image);
+                    g.setColour (juce::Colours::white);
+                    g.setFont (font.withHeight (height));
+                    g.drawText (text, 3, 2, 390, 36, juce::Justification::centredLeft);
+                    return image;
+                };
+                const auto mine = draw (a), theirs = draw (b);
+                auto differing = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 400; ++x)
+                        differing += mine.getPixelAt (x, y) != theirs.getPixelAt (x, y);
+                EXPECT_EQ (differing, 0);
+            }
+        }
+    }
+}
+
+TEST (EmbeddedTypeface, BytesThatAreNoFontGiveNone)
+{
+    static const char notAFont[] = "these bytes are no TrueType font";
+    int size = 0;
+    const auto* data = HLVDBinaryData::getNamedResource ("DMSansRegular_ttf", size);
+    EXPECT_EQ (tessel::makeEmbeddedTypeface (notAFont, sizeof (notAFont)), nullptr);
+    EXPECT_EQ (tessel::makeEmbeddedTypeface (data, 64), nullptr);
+    EXPECT_EQ (tessel::makeEmbeddedTypeface (nullptr, 0), nullptr);
+    EXPECT_EQ (tessel::makeEmbeddedTypeface (data, 0), nullptr);
+}
+
 TEST (Fonts, MissingTypefaceFallsBackToTheDefaultFont)
 {
     const kittest::EmbeddedFonts embedded;
