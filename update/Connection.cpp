@@ -6,11 +6,15 @@ namespace
 {
 const char* const kCancelled = "cancelled";
 const char* const kNoAnswer = "no answer from the update server (are you online?)";
-constexpr int kConnectTimeoutMs = 20000;
 constexpr int kListReadBytes = 16384;
 constexpr int kDownloadReadBytes = 65536;
 constexpr size_t kFileBufferBytes = 16384;
 } // namespace
+
+Connection::Connection (int connectTimeoutMs)
+    : timeoutMs (connectTimeoutMs)
+{
+}
 
 Connection::~Connection()
 {
@@ -46,7 +50,7 @@ bool Connection::open (const juce::String& url, const juce::String& headers, Got
     {
         const juce::ScopedLock sl (lock);
         stream = std::make_unique<juce::WebInputStream> (juce::URL (url), false);
-        stream->withConnectionTimeout (kConnectTimeoutMs);
+        stream->withConnectionTimeout (timeoutMs);
         stream->withNumRedirectsToFollow (0);
         if (headers.isNotEmpty())
             stream->withExtraHeaders (headers);

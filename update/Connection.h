@@ -8,7 +8,7 @@
 namespace brevmoor::update
 {
 /** A cancellable HTTP GET client on the framework's web input stream, used by one worker thread
-    at a time. Redirects are never followed. The message thread may call `cancel` at any moment. */
+    at a time. Redirects are never followed. */
 class Connection
 {
 public:
@@ -28,7 +28,12 @@ public:
     /** Called with the bytes written so far; returns false to cancel. */
     using Progress = std::function<bool (int64_t bytesSoFar)>;
 
-    Connection() = default;
+    /** The framework's time-out, in whole seconds: it bounds the connect (the name lookup
+        included) and any stall of the reply. */
+    static constexpr int defaultTimeoutMs = 20000;
+
+    /** `timeoutMs` replaces `defaultTimeoutMs` (tests that must not wait long). */
+    explicit Connection (int timeoutMs = defaultTimeoutMs);
     ~Connection();
 
     /** A whole reply in memory; refused once it grows beyond `maxBytes`. Worker thread. */
@@ -39,7 +44,9 @@ public:
     Got download (const juce::String& url, const juce::File& file, int64_t expectedSize,
                   const Progress& progress);
 
-    /** Cancels for good: a request in progress ends soon after, and none starts. Any thread. */
+    /** Cancels for good: a request in progress ends soon after, and none starts. Any thread, but
+        it can wait as long as the network library does (a name lookup it cannot abandon), so never
+        where a user waits. */
     void cancel();
 
     bool isCancelled() const { return cancelled.load(); }
@@ -48,6 +55,7 @@ private:
     bool open (const juce::String& url, const juce::String& headers, Got& got);
     void dropStream();
 
+    const int timeoutMs;
     juce::CriticalSection lock;
     std::unique_ptr<juce::WebInputStream> stream;
     std::atomic<bool> cancelled{false};

@@ -5,6 +5,7 @@ hlvd_add_test_executable(update_tests update
     ${PROJECT_SOURCE_DIR}/tests/update/PlatformTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/ConnectionTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateCheckerTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/UpdateWorkerTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateOverlayTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/LocalHttpServer.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateTestMain.cpp)
