@@ -7,7 +7,6 @@
 #include <shellapi.h>
 #else
 #include <cerrno>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -127,27 +126,5 @@ void openWebPage (const juce::String& url)
     if (onPath ("xdg-open"))
         startDetached ({"xdg-open", url});
 #endif
-}
-
-void keepThisModuleLoaded()
-{
-    // Counting references and letting go at a thread's end is not enough: the last release would
-    // unload the code that made it while that code still has to return. So the module is pinned.
-    static const bool pinned = []
-    {
-#if JUCE_WINDOWS
-        HMODULE module = nullptr;
-        return GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                                   reinterpret_cast<LPCWSTR> (&keepThisModuleLoaded), &module) != 0;
-#else
-        // Opening the loaded module again adds a reference that is never given back, and
-        // RTLD_NODELETE makes dlclose leave it mapped whoever closes it.
-        Dl_info info{};
-        return ::dladdr (reinterpret_cast<void*> (&keepThisModuleLoaded), &info) != 0 &&
-               info.dli_fname != nullptr &&
-               ::dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-#endif
-    }();
-    juce::ignoreUnused (pinned);
 }
 } // namespace brevmoor::update

@@ -34,9 +34,4 @@ juce::String launchInstaller (const juce::File& file);
 
 /** Opens an https page in the default web browser. Message thread. */
 void openWebPage (const juce::String& url);
-
-/** Keeps the module that holds this code (the plug-in) loaded until the process ends, even after
-    the host unloads it, so that a thread of ours that is still running never runs code that is
-    gone. The first call takes a reference of the module itself; later ones do nothing. */
-void keepThisModuleLoaded();
 } // namespace brevmoor::update

@@ -24,10 +24,11 @@ bool isBusy (UpdateChecker::Card card)
            card == UpdateChecker::Card::verifying;
 }
 
-bool matchesInstaller (const juce::File& file, const Installer& installer)
+/** A stopped job gives up hashing: an installer of a few GiB takes a while. */
+bool matchesInstaller (const juce::File& file, const Installer& installer, const UpdateChecker::Job& job)
 {
     return file.existsAsFile() && file.getSize() == installer.size &&
-           sha256Of (file) == installer.sha256.toLowerCase();
+           sha256Of (file, [&job] { return job.isAbandoned(); }) == installer.sha256.toLowerCase();
 }
 } // namespace
 
@@ -282,7 +283,7 @@ void UpdateChecker::startDownload()
                       c.card = Card::verifying;
                       c.showCard();
                   });
-            if (matchesInstaller (file, inst))
+            if (matchesInstaller (file, inst, j))
             {
                 post (j,
                       [path = file.getFullPathName(), folder] (UpdateChecker& c)
@@ -309,7 +310,7 @@ void UpdateChecker::openInstaller()
     startJob (
         [file = juce::File (downloadedFile), inst = installer, folder = installerFolder] (Job& j)
         {
-            const bool ok = matchesInstaller (file, inst);
+            const bool ok = matchesInstaller (file, inst, j);
             post (j, [ok, file] (UpdateChecker& c) { c.installerChecked (ok, file); });
         });
 }
@@ -481,7 +482,7 @@ juce::String installerFileName (const juce::String& productKey, const Version& v
     return productKey + "-" + version.toString() + installerSuffix (platformKey);
 }
 
-juce::String sha256Of (const juce::File& file)
+juce::String sha256Of (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     juce::FileInputStream in (file);
     if (!in.openedOk() || sodium_init() < 0)
@@ -492,8 +493,7 @@ juce::String sha256Of (const juce::File& file)
     juce::HeapBlock<unsigned char> buffer (65536);
     for (;;)
     {
-        // A worker that is being stopped gives up: hashing a few GiB takes longer than the stop waits.
-        if (juce::Thread::currentThreadShouldExit())
+        if ((shouldStop && shouldStop()) || juce::Thread::currentThreadShouldExit())
             return {};
         const int n = in.read (buffer.get(), 65536);
         if (n <= 0)

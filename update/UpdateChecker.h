@@ -153,6 +153,7 @@ juce::String installerFileName (const juce::String& productKey, const Version& v
                                 const juce::String& platformKey);
 
 /** The SHA-256 digest of the file's content, read in pieces, as 64 lower-case hexadecimal digits;
-    empty when the file cannot be read or the calling worker thread is asked to stop meanwhile. */
-juce::String sha256Of (const juce::File& file);
+    empty when the file cannot be read, or when meanwhile `shouldStop` gives true or the calling
+    framework thread is asked to exit. */
+juce::String sha256Of (const juce::File& file, const std::function<bool()>& shouldStop = {});
 } // namespace brevmoor::update

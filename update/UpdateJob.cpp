@@ -1,6 +1,9 @@
 #include "update/UpdateJob.h"
 
-#include "update/Platform.h"
+#include "update/ModulePin.h"
+
+#include <system_error>
+#include <thread>
 
 namespace brevmoor::update
 {
@@ -8,7 +11,8 @@ namespace
 {
 std::atomic<int> threadsRunning{0};
 
-/** Runs `fn` once on a new thread that nothing waits for and that deletes itself. */
+/** Runs `fn` once on a new thread that nothing waits for. (The framework's self-deleting thread
+    can delete itself while its starter still holds the thread's own lock.) */
 void launch (std::function<void()> fn)
 {
     // A thread that nothing waits for may outlive the plug-in's window and even its module, which
@@ -16,16 +20,23 @@ void launch (std::function<void()> fn)
     keepThisModuleLoaded();
 
     ++threadsRunning;
-    const bool started = juce::Thread::launch (
-        [fn = std::move (fn)]() mutable
-        {
-            juce::Thread::setCurrentThreadName ("Brevmoor updater");
-            fn();
-            fn = nullptr; // what the work holds goes while the count still shows this thread
-            --threadsRunning;
-        });
-    if (!started)
+    try
+    {
+        std::thread (
+            [fn = std::move (fn)]() mutable
+            {
+                juce::Thread::setCurrentThreadName ("Brevmoor updater");
+                fn();
+                fn = nullptr; // what the work holds goes while the count still shows this thread
+                --threadsRunning;
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the job never runs, and its card stays until it is closed.
         --threadsRunning;
+    }
 }
 } // namespace
 
@@ -45,26 +56,21 @@ void UpdateChecker::Job::start (const std::shared_ptr<Job>& job)
 
 void UpdateChecker::Job::run()
 {
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        thread = juce::Thread::getCurrentThread();
-        if (thread != nullptr && abandoned.load())
-            thread->signalThreadShouldExit();
-    }
     work (*this);
     const std::lock_guard<std::mutex> held (lock);
-    thread = nullptr;
+    finished = true;
 }
 
 void UpdateChecker::Job::abandon (const std::shared_ptr<Job>& job)
 {
+    bool mayStillConnect = false;
     {
         const std::lock_guard<std::mutex> held (job->lock);
         job->abandoned = true;
-        if (job->thread != nullptr)
-            job->thread->signalThreadShouldExit();
+        mayStillConnect = !job->finished;
     }
-    launch ([job] { job->connection.cancel(); });
+    if (mayStillConnect)
+        launch ([job] { job->connection.cancel(); });
 }
 
 void UpdateChecker::Job::post (std::function<void (UpdateChecker&)> fn)

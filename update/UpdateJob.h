@@ -24,18 +24,18 @@ public:
     static void start (const std::shared_ptr<Job>& job);
 
     /** Stops the job without waiting for it: from now on it sends nothing to the message thread,
-        its thread is asked to exit, and its connection is cancelled on another thread, since a
+        and unless its work has returned its connection is cancelled on another thread, since a
         cancel can wait as long as the network library does. Message thread. */
     static void abandon (const std::shared_ptr<Job>& job);
 
-    /** Whether the job was stopped. Any thread. */
+    /** Whether the job was stopped; its work gives up at its next step. Any thread. */
     bool isAbandoned() const { return abandoned.load(); }
 
     /** Hands `fn` to the message thread, where it runs only while the checker exists and is still
         at this job's generation; nothing is sent once the job is abandoned. Worker thread. */
     void post (std::function<void (UpdateChecker&)> fn);
 
-    /** Threads of jobs, and of their cancels, that still run in this process. */
+    /** Threads of jobs, and of their cancels, that still run this code. */
     static int running();
 
     std::function<void (Job&)> work;
@@ -47,10 +47,10 @@ public:
 private:
     void run();
 
-    // Guards `thread` and the sending of posts, so that once `abandon` returns no post of this
+    // Guards `finished` and the sending of posts, so that once `abandon` returns no post of this
     // job can still reach the message queue. Never held across a wait on the network.
     std::mutex lock;
-    juce::Thread* thread = nullptr;
+    bool finished = false;
     std::atomic<bool> abandoned{false};
 
     JUCE_DECLARE_NON_COPYABLE (Job)

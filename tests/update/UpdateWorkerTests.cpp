@@ -4,6 +4,8 @@
 // with ThreadSanitizer these are also the race checks of the workers.
 #include "CheckerFixture.h"
 
+#include <dlfcn.h>
+
 using namespace brevmoor::update;
 using namespace updatetest;
 
@@ -95,12 +97,16 @@ TEST_F (UpdateWorkers, CancelAndClosingNeverWaitForAStuckCheckWhoseWorkerEndsWit
 
             EXPECT_LT (msTaken (stop.stop), kAtOnceMs);
             if (checker != nullptr)
+            {
                 EXPECT_EQ (checker->getCard(), Card::hidden);
+            }
 
             // Left alone, it ends within its own limit, and nothing it did reaches the card.
             EXPECT_TRUE (workersEndWithin (kTimeoutMs + kEndMarginMs));
             if (checker != nullptr)
+            {
                 EXPECT_EQ (checker->getCard(), Card::hidden);
+            }
         }
 }
 
@@ -170,5 +176,24 @@ TEST_F (UpdateWorkers, ANewDownloadBesideAStoppedOneKeepsItsInstaller)
     EXPECT_TRUE (contents (file) == body);
     EXPECT_FALSE (stopped[0].exists());
     EXPECT_EQ (productFolders(), juce::Array<juce::File> ({file.getParentDirectory()}));
+}
+// A worker may still run when the host unloads the plug-in, so a module that starts one pins
+// itself: its code stays mapped after the host's last close.
+TEST (ModulePin, AModuleThatPinnedItselfOutlivesItsLastClose)
+{
+    const char* probe = HLVD_PIN_PROBE;
+    void* module = ::dlopen (probe, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << ::dlerror();
+    ::dlclose (module);
+    ASSERT_EQ (::dlopen (probe, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the probe cannot be unloaded at all";
+
+    module = ::dlopen (probe, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << ::dlerror();
+    const auto pin = reinterpret_cast<void (*)()> (::dlsym (module, "hlvdPinProbe"));
+    ASSERT_NE (pin, nullptr);
+    pin();
+    pin(); // once is enough; a second call takes nothing more
+    ::dlclose (module);
+    EXPECT_NE (::dlopen (probe, RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 } // namespace
