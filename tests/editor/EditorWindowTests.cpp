@@ -347,7 +347,7 @@ TEST_F (EditorWindow, ClosingDuringAnUpdateCheckThatIsNeverAnsweredReturnsAtOnce
     editor->addToDesktop (0);
     editor->updateChecker.useService (firewalled);
     editor->updateChecker.checkNow();
-    pumpMessages (300);
+    pumpMessages (800); // the connect is under way
     ASSERT_EQ (editor->updateChecker.getCard(), UpdateChecker::Card::checking);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -45,8 +45,9 @@ protected:
             {"a connect that is never answered", unanswered.url ("/updates/manifest.json"),
              []
              {
-                 // Nothing to see from here: give the connect time to be under way.
-                 pumpFor (300);
+                 // Nothing to see from here: give the connect time to be under way, past the
+                 // network library's start and its first short wait.
+                 pumpFor (800);
                  return true;
              }},
             {"a reply that never comes", silent.url ("/updates/manifest.json"),
