@@ -8,8 +8,10 @@ set_target_properties(hlvd_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 # The editor's paint figures need the plug-in's GUI code: an executable of their own, so that the
 # DSP figures above stay free of it. Run: build/bench/hlvd_editor_bench
 if(HLVD_BUILD_PLUGIN)
-    add_executable(hlvd_editor_bench ${PROJECT_SOURCE_DIR}/bench/EditorBench.cpp)
-    target_link_libraries(hlvd_editor_bench PRIVATE hlvd_plugin_for_tests hlvd_resources benchmark::benchmark)
+    add_executable(hlvd_editor_bench ${PROJECT_SOURCE_DIR}/bench/EditorBench.cpp
+        ${PROJECT_SOURCE_DIR}/bench/UpdateCardBench.cpp ${PROJECT_SOURCE_DIR}/tests/update/LocalHttpServer.cpp)
+    target_link_libraries(hlvd_editor_bench PRIVATE hlvd_plugin_for_tests hlvd_resources benchmark::benchmark
+        nlohmann_json::nlohmann_json)
     target_include_directories(hlvd_editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     hlvd_warn(hlvd_editor_bench)
     set_target_properties(hlvd_editor_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -35,8 +35,9 @@ juce_add_plugin(HalvaneDropout
     FORMATS ${HLVD_FORMATS})
 
 target_sources(HalvaneDropout PRIVATE
-    ${HLVD_PLUGIN_SOURCES} ${HLVD_EDITOR_SOURCES} ${HLVD_KIT_SOURCES} ${HLVD_UPDATE_SOURCES})
+    ${HLVD_PLUGIN_SOURCES} ${HLVD_EDITOR_SOURCES} ${HLVD_UPDATE_SOURCES})
 target_include_directories(HalvaneDropout PUBLIC ${PROJECT_SOURCE_DIR})
+include(Kit)             # hlvd_kit: kit/, built where plugin/ and editor/ cannot be reached
 
 target_compile_definitions(HalvaneDropout PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
@@ -44,6 +45,7 @@ target_compile_definitions(HalvaneDropout PUBLIC
 
 target_link_libraries(HalvaneDropout
     PRIVATE
+        hlvd_kit
         hlvd_resources
         hlvd_notices
         PkgConfig::EXPAT

@@ -42,8 +42,10 @@ if(HLVD_BUILD_PLUGIN)
         HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
 endif()
 
-foreach(extra IN ITEMS editor update daw)
-    if(HLVD_BUILD_PLUGIN AND EXISTS ${PROJECT_SOURCE_DIR}/tests/${extra}/Tests.cmake)
-        include(${PROJECT_SOURCE_DIR}/tests/${extra}/Tests.cmake)
-    endif()
-endforeach()
+# Every layer is named here; include() stops the configure when a layer's file is missing, so a
+# renamed file cannot drop a layer from CI unnoticed.
+if(HLVD_BUILD_PLUGIN)
+    include(${PROJECT_SOURCE_DIR}/tests/editor/Tests.cmake)
+    include(${PROJECT_SOURCE_DIR}/tests/update/Tests.cmake)
+    include(${PROJECT_SOURCE_DIR}/tests/daw/Tests.cmake)
+endif()

@@ -330,6 +330,10 @@ TesselEditor::TesselEditor (HLVDProcessor& p, Environment env)
         parameter->addListener (this);
 
     setWantsKeyboardFocus (true);
+    // A click that lands on nothing that takes the keyboard gives it to the canvas. Otherwise the
+    // framework hands it to the canvas's first widget that wants it, and the arrow keys meant for
+    // the host would turn a knob the user never chose.
+    content.setWantsKeyboardFocus (true);
     processor.getMidiLearn().onStateChanged = [this] { learnStateChanged(); };
 
     setOpaque (true);
@@ -380,7 +384,11 @@ void TesselEditor::makeKnob (std::unique_ptr<hlvdkit::DropoutKnob>& knob, const 
     knob = std::make_unique<hlvdkit::DropoutKnob> (kitFonts, finish, sizeClass, title,
                                                    tessel::palette().accent, centre, size);
     knob->setTooltip (tip (title.toUpperCase(), tooltip));
-    knob->undoHistory = &processor.getHistory();
+    knob->joinUndoStep = [&history = processor.getHistory()] (const std::function<void()>& change)
+    {
+        const hlvd::UndoHistory::ScopedSuppress suppressed (history);
+        change();
+    };
     auto* parameter = processor.getParameterTree().getParameter (id);
     jassert (parameter != nullptr);
     if (parameter != nullptr)

@@ -51,7 +51,8 @@ public:
         std::array<juce::Image, 32> composites;
     };
 
-    /** The 960 by 600 canvas: paints the scene, bands, texts and signal pictures; holds the widgets. */
+    /** The 960 by 600 canvas: paints the scene, bands, texts and signal pictures; holds the widgets,
+        and the window's keyboard while no widget the user chose has it. */
     class Content : public juce::Component
     {
     public:
@@ -136,7 +137,7 @@ public:
     void paint (juce::Graphics& g) override;
     /** The keyboard shortcuts; false passes the key on to the host. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Passes the keyboard on to an overlay shown over the canvas. */
+    /** Passes the keyboard on to an overlay shown over the canvas, else to the canvas. */
     void focusGained (FocusChangeType cause) override;
     /** Scales the canvas to the window width; stores the scale once the start size is applied. */
     void resized() override;

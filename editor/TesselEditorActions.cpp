@@ -168,6 +168,9 @@ void TesselEditor::Content::focusOfChildComponentChanged (FocusChangeType)
 void TesselEditor::focusGained (FocusChangeType)
 {
     handKeysToOverlay();
+    // The canvas holds the window's keyboard, so that Tab goes on from there to the first widget.
+    if (hasKeyboardFocus (false) && content.isShowing())
+        content.grabKeyboardFocus();
 }
 
 void TesselEditor::handKeysToOverlay()

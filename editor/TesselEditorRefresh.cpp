@@ -65,13 +65,9 @@ void TesselEditor::timerCallback()
 
 void TesselEditor::animationStep (int stepWidth)
 {
-    float target;
-    if (dropSeen)
-        target = 0.0f;
-    else if (glowPeak > glow)
-        target = glowPeak;
-    else
-        target = glow * std::exp (-glowAge / 0.3f);
+    // The larger of the new peak and the decayed glow: a steady level holds the glow steady, where
+    // decaying whenever the peak was no higher made it flicker by a fifth at every step.
+    const auto target = dropSeen ? 0.0f : juce::jmax (glowPeak, glow * std::exp (-glowAge / 0.3f));
 
     auto newVariant = 0;
     const auto noise = raw (processor, "noise");

@@ -54,7 +54,7 @@ tesselkit::Layout DropoutKnob::kitLayout() const
 void DropoutKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (undoHistory == nullptr)
+    if (joinUndoStep == nullptr)
     {
         lastWheelMs = now;
         tesselkit::Knob::mouseWheelMove (e, wheel);
@@ -66,8 +66,7 @@ void DropoutKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     if (gap < wheelGroupMs)
     {
         // A step that follows the previous one closely joins its undo step instead of making one.
-        const hlvd::UndoHistory::ScopedSuppress suppressed (*undoHistory);
-        tesselkit::Knob::mouseWheelMove (e, wheel);
+        joinUndoStep ([&] { tesselkit::Knob::mouseWheelMove (e, wheel); });
     }
     else
     {

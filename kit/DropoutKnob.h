@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/Knob.h"
-#include "plugin/UndoHistory.h"
+#include <functional>
 
 namespace hlvdkit
 {
@@ -25,7 +25,9 @@ public:
     tesselkit::KnobSize knobSize;
     float knobDiameter;
     juce::Point<float> knobCentre;
-    hlvd::UndoHistory* undoHistory = nullptr;
+    /** Runs `change` so that it joins the undo step before it instead of making one of its own
+        (the editor hands in the processor's undo history this way); empty: never grouped. */
+    std::function<void (const std::function<void()>& change)> joinUndoStep;
     const tesselkit::KitFonts* kitFonts;
     double lastWheelMs = -1.0e9;
 

@@ -241,7 +241,15 @@ juce::Font LookAndFeel::getPopupMenuFont()
 void LookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     const auto& p = palette();
-    g.fillAll (p.panel);
+    // The framework calls this over the menu's items, with no clip: paint only the arrow's zone, a
+    // strip along the menu's top or bottom edge (a fill of everything hides every item), and the
+    // menu's outline along it again, which an item cut by the edge may have covered.
+    g.setColour (p.panel);
+    g.fillRect (0, 0, width, height);
+    g.setColour (p.outline);
+    g.fillRect (0, 0, 1, height);
+    g.fillRect (width - 1, 0, 1, height);
+    g.fillRect (0, isScrollUpArrow ? 0 : height - 1, width, 1);
     const auto cx = (float) width / 2.0f, cy = (float) height / 2.0f;
     const auto d = isScrollUpArrow ? -2.5f : 2.5f;
     juce::Path arrow;

@@ -1,18 +1,21 @@
 #include "update/Connection.h"
 
+#include "update/DownloadFile.h"
+
 namespace brevmoor::update
 {
 namespace
 {
 const char* const kCancelled = "cancelled";
 const char* const kNoAnswer = "no answer from the update server (are you online?)";
+const char* const kWriteFailed = "could not write the download (is the disk full?)";
 constexpr int kListReadBytes = 16384;
 constexpr int kDownloadReadBytes = 65536;
 constexpr size_t kFileBufferBytes = 16384;
 } // namespace
 
-Connection::Connection (int connectTimeoutMs)
-    : timeoutMs (connectTimeoutMs)
+Connection::Connection (int connectionTimeoutMs)
+    : timeoutMs (connectionTimeoutMs)
 {
 }
 
@@ -105,6 +108,13 @@ Connection::Got Connection::get (const juce::String& url, size_t maxBytes)
         }
     }
 
+    // A reply cut off or stalled part way (the stream's slow-transfer limit ends it) is a failed
+    // fetch, not a document for the list's checks to refuse.
+    const auto announced = stream->getTotalLength();
+    if (got.error.isEmpty() &&
+        (stream->isError() || (announced >= 0 && (juce::int64) got.body.getSize() < announced)))
+        got.error = kNoAnswer;
+
     dropStream();
     if (cancelled.load())
         got.error = kCancelled;
@@ -119,7 +129,7 @@ Connection::Got Connection::download (const juce::String& url, const juce::File&
         return got;
 
     file.deleteFile();
-    juce::FileOutputStream out (file, kFileBufferBytes);
+    DownloadFile out (file, kFileBufferBytes);
     if (!out.openedOk())
     {
         dropStream();
@@ -142,14 +152,16 @@ Connection::Got Connection::download (const juce::String& url, const juce::File&
         }
         if (!out.write (buffer.get(), (size_t) n))
         {
-            got.error = "could not write the download (is the disk full?)";
+            got.error = kWriteFailed;
             break;
         }
         if (progress && !progress (total))
             cancelled.exchange (true);
     }
 
-    out.flush();
+    // The last bytes reach the disk only here, so a full disk may show only now.
+    if (!out.finish() && got.error.isEmpty())
+        got.error = kWriteFailed;
     dropStream();
 
     if (cancelled.load())

@@ -28,8 +28,9 @@ public:
     /** Called with the bytes written so far; returns false to cancel. */
     using Progress = std::function<bool (int64_t bytesSoFar)>;
 
-    /** The framework's time-out, in whole seconds: it bounds the connect (the name lookup
-        included) and any stall of the reply. */
+    /** The framework's time-out, in whole seconds: it limits the connect (the name lookup
+        included), and how long a reply may stall (below 100 bytes a second) before it is given up
+        as unanswered. */
     static constexpr int defaultTimeoutMs = 20000;
 
     /** `timeoutMs` replaces `defaultTimeoutMs` (tests that must not wait long). */

@@ -7,29 +7,76 @@
 #include <shellapi.h>
 #else
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 namespace brevmoor::update
 {
 namespace
 {
-[[maybe_unused]] bool onPath (const juce::String& program)
+#if !JUCE_WINDOWS
+/** The program's file in the first folder of PATH that has it; none when no folder does. */
+[[maybe_unused]] juce::File findOnPath (const juce::String& program)
 {
     for (const auto& dir :
          juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
         if (dir.isNotEmpty() && juce::File (dir).getChildFile (program).existsAsFile())
-            return true;
-    return false;
+            return juce::File (dir).getChildFile (program);
+    return {};
 }
 
-/** Starts `program` with its arguments as they are (no shell reads them); nothing waits for it. */
+/** Starts the program at the full path `arguments[0]` with its arguments as they are (no shell
+    reads them). A go-between child starts it and ends at once, and is reaped here, so the program
+    belongs to the system from its start and never lingers as a dead child of the host (the
+    framework's child process is never reaped). The wait is for the go-between's fork only. */
 [[maybe_unused]] bool startDetached (const juce::StringArray& arguments)
 {
-    juce::ChildProcess process;
-    return process.start (arguments, 0);
+    // Everything the children use is made before the fork: in the copy of a process with many
+    // threads, only what a signal handler may call is safe until the exec.
+    std::vector<std::string> texts;
+    for (const auto& a : arguments)
+        texts.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& t : texts)
+        argv.push_back (t.data());
+    argv.push_back (nullptr);
+    const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+
+    const pid_t goBetween = ::fork();
+    if (goBetween == 0)
+    {
+        const pid_t program = ::fork();
+        if (program == 0)
+        {
+            if (devNull >= 0)
+                for (const int stdStream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                    ::dup2 (devNull, stdStream);
+            sigset_t none;
+            sigemptyset (&none);
+            sigprocmask (SIG_SETMASK, &none, nullptr); // the host's threads may block signals
+            ::execv (argv[0], argv.data());
+            ::_exit (127);
+        }
+        ::_exit (program < 0 ? 1 : 0);
+    }
+    if (devNull >= 0)
+        ::close (devNull);
+    if (goBetween < 0)
+        return false;
+
+    int status = 0;
+    while (::waitpid (goBetween, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
+#endif
 } // namespace
 
 juce::String thisPlatformKey()
@@ -110,7 +157,9 @@ juce::String launchInstaller (const juce::File& file)
     return {};
 #else
     // Linux is a development platform: show the verified download, never run it.
-    if (!onPath ("xdg-open") || !startDetached ({"xdg-open", file.getParentDirectory().getFullPathName()}))
+    const auto xdgOpen = findOnPath ("xdg-open");
+    if (xdgOpen == juce::File() ||
+        !startDetached ({xdgOpen.getFullPathName(), file.getParentDirectory().getFullPathName()}))
         return "Linux would not open the download folder";
     return {};
 #endif
@@ -123,8 +172,8 @@ void openWebPage (const juce::String& url)
 #else
     // The framework hands the address to a shell on Linux; an argument list keeps the page's
     // characters out of any command.
-    if (onPath ("xdg-open"))
-        startDetached ({"xdg-open", url});
+    if (const auto xdgOpen = findOnPath ("xdg-open"); xdgOpen != juce::File())
+        startDetached ({xdgOpen.getFullPathName(), url});
 #endif
 }
 } // namespace brevmoor::update

@@ -2,6 +2,7 @@ set(HLVD_UPDATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UpdateList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Platform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DownloadFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DownloadFolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModulePin.cpp

@@ -100,22 +100,25 @@ void UpdateChecker::checkNow()
     startJob (
         [s = service, key = productKey, version = *current] (Job& j)
         {
-            const auto noAnswer = [&] (const juce::String& error)
+            // The error is the whole cause ("no answer from the update server (are you online?)",
+            // "the update server answered 404"), so the card says it once, as its first sentence.
+            const auto fetchFailed = [&] (const juce::String& error)
             {
                 post (j,
                       [error] (UpdateChecker& c)
                       {
-                          c.showProblem (kCheckFailedTitle, "No answer from the update server (" + error +
-                                                                "). Check your internet connection and try "
-                                                                "again, or get the latest version from "
-                                                                "the download page.");
+                          c.showProblem (
+                              kCheckFailedTitle,
+                              error.substring (0, 1).toUpperCase() + error.substring (1) +
+                                  ". Check your internet connection and try again, or get the latest "
+                                  "version from the download page.");
                       });
             };
 
             // Checked before the request, so a refused address is never contacted.
             if (!urlAllowedForManifest (s.listAddress, s.allowHttpLocal))
             {
-                noAnswer ("the update address is not https");
+                fetchFailed ("the update address is not https");
                 return;
             }
 
@@ -124,7 +127,7 @@ void UpdateChecker::checkNow()
                 return;
             if (!got.succeeded())
             {
-                noAnswer (got.error);
+                fetchFailed (got.error);
                 return;
             }
 

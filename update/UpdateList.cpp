@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace brevmoor::update
 {
 namespace
@@ -24,7 +26,7 @@ struct Json
 
     struct Member;
 
-    /** The first member called `name`, or null (also for a value that is not an object). */
+    /** The member called `name`, or null (also for a value that is not an object). */
     const Json* find (std::string_view name) const;
 
     Type type = Type::null;
@@ -53,8 +55,9 @@ const Json* Json::find (std::string_view name) const
 
 /** Builds a `Json` tree from the library's parse events. The library's parser is iterative; the
     depth limit keeps the tree (whose destruction recurses) shallow and stops a hostile document
-    of nested brackets at its first few bytes. Members are appended without a search for
-    duplicates, so a document with many keys parses in linear time. */
+    of nested brackets at its first few bytes. An object that names a key twice fails the parse:
+    which of the two counts would otherwise be up to each reader of the document. The check sorts
+    the names once per object, so a document with many keys still parses in n log n time. */
 class JsonReader
 {
 public:
@@ -167,8 +170,19 @@ private:
 
     bool close()
     {
+        const auto& closed = *stack.back();
         stack.pop_back();
-        return true;
+        return closed.type != Json::Type::object || !repeatsAName (closed);
+    }
+
+    static bool repeatsAName (const Json& object)
+    {
+        std::vector<std::string_view> names;
+        names.reserve (object.members.size());
+        for (const auto& m : object.members)
+            names.push_back (m.name);
+        std::sort (names.begin(), names.end());
+        return std::adjacent_find (names.begin(), names.end()) != names.end();
     }
 
     Json root;

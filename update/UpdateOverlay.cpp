@@ -18,6 +18,33 @@ struct CardTexts
 };
 } // namespace
 
+juce::String notesForCard (const juce::String& notes)
+{
+    // Room for every byte kept, a line break per word's worth and the ellipsis: the text then
+    // grows in place, one character at a time.
+    const auto bytes = juce::jmin (notes.getNumBytesAsUTF8(), (size_t) kMostNotesCharacters * 4);
+    juce::String shown;
+    shown.preallocateBytes (bytes + bytes / kLongestNotesWord + 8);
+    int wordLength = 0;
+    int count = 0;
+    for (auto p = notes.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        if (count++ == kMostNotesCharacters)
+            return shown + ellipsis();
+        const auto c = *p;
+        // Words end where the notes box ends them: at white space, line breaks included.
+        if (juce::CharacterFunctions::isWhitespace (c))
+            wordLength = 0;
+        else if (++wordLength > kLongestNotesWord)
+        {
+            shown += (juce::juce_wchar) '\n';
+            wordLength = 1;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 //==============================================================================
 UpdateChecker::Overlay::Bar::Bar()
 {
@@ -141,8 +168,9 @@ void UpdateChecker::Overlay::configure()
 
     titleLabel.setText (t.title, juce::dontSendNotification);
     bodyLabel.setText (t.body, juce::dontSendNotification);
-    notesEditor.setText (
-        shownRelease.notes.isNotEmpty() ? shownRelease.notes : juce::String ("(No release notes.)"), false);
+    notesEditor.setText (shownRelease.notes.isNotEmpty() ? notesForCard (shownRelease.notes)
+                                                         : juce::String ("(No release notes.)"),
+                         false);
     primaryButton.setButtonText (t.primary);
     secondaryButton.setButtonText (t.secondary);
 

@@ -60,4 +60,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Overlay)
 };
+
+/** The longest word the notes box is given, in characters; a longer one goes on in a new line. */
+constexpr int kLongestNotesWord = 64;
+/** The most characters of release notes the notes box is given; more end in an ellipsis. */
+constexpr int kMostNotesCharacters = 10000;
+
+/** Release notes as the card shows them. The notes box lays a word wider than a line out again
+    for every line it fills, a cost that grows with the square of the word's length, and a signed
+    list may carry some 785,000 letters without a break: longer words go on in new lines of
+    `kLongestNotesWord` characters, and the notes end after `kMostNotesCharacters` in an ellipsis. */
+juce::String notesForCard (const juce::String& notes);
 } // namespace brevmoor::update

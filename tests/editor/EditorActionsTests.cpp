@@ -235,4 +235,148 @@ TEST_F (EditorActions, EveryHeaderKeyActsOnItsOwnClick)
     ASSERT_EQ (dialogs.size(), 1u);
     EXPECT_EQ (dialogs[0].request.title, "Save preset");
 }
+
+/** The editor in a window of its own that has the keyboard; clicks and keys go through that
+    window as the system hands them on. */
+struct WindowKeyboard : public EditorActions
+{
+    void SetUp() override
+    {
+        EditorActions::SetUp();
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            << "needs a display (Xvfb)";
+        editor->addToDesktop (0);
+        ASSERT_EQ (editor->getWidth(), 960) << "canvas points below are window points at scale 1";
+        peer = focusWindow (*editor);
+        ASSERT_NE (peer, nullptr) << "the window manager gave the test window no focus";
+    }
+
+    /** A click at a canvas point, or a press moved through `path` and released. */
+    void press (std::initializer_list<juce::Point<float>> path)
+    {
+        time += 1000; // never a double-click with the click before
+        kittest::pressThroughWindow (*editor, kittest::leftButton, path, time);
+    }
+
+    /** Whether the window used the key; a key it does not use goes on to the host. */
+    bool type (const juce::KeyPress& key) { return peer->handleKeyPress (key); }
+
+    std::vector<double> knobValues() const
+    {
+        std::vector<double> values;
+        for (const auto* id : {"chance", "length", "damage", "type", "noise", "mix", "seed"})
+            values.push_back (editor->knobFor (id)->getValue());
+        return values;
+    }
+
+    /** The knob that has the keyboard, or null. */
+    juce::Component* knobWithKeys() const
+    {
+        for (const auto* id : {"chance", "length", "damage", "type", "noise", "mix", "seed"})
+            if (editor->knobFor (id)->hasKeyboardFocus (true))
+                return editor->knobFor (id);
+        return nullptr;
+    }
+
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+    const juce::KeyPress up{juce::KeyPress::upKey};
+    const juce::Point<float> chanceCentre{168.0f, 304.0f};
+};
+
+TEST_F (WindowKeyboard, AClickBesideTheKnobsLeavesThemWithoutTheKeyboardAndArrowKeysGoToTheHost)
+{
+    const struct
+    {
+        const char* what;
+        juce::Point<float> at; // canvas units
+    } targets[] = {
+        {"the disabled undo key", {822.0f, 20.0f}},   {"the bare scene", {480.0f, 450.0f}},
+        {"the next preset key", {629.0f, 20.0f}},     {"the preset field", {468.0f, 20.0f}},
+        {"the title above Chance", {168.0f, 210.0f}}, {"the input meter", {80.0f, 572.0f}},
+        {"the engage key", {918.0f, 572.0f}},         {"the stereo key", {753.0f, 572.0f}},
+        {"the grid keys", {490.0f, 572.0f}},
+    };
+    for (const auto knobChosenFirst : {false, true})
+        for (const auto& t : targets)
+        {
+            SCOPED_TRACE (juce::String (t.what) + (knobChosenFirst ? " after a click on Chance" : ""));
+            if (knobChosenFirst)
+            {
+                press ({chanceCentre});
+                ASSERT_EQ (knobWithKeys(), editor->chanceKnob.get());
+            }
+            else if (&t == targets)
+            {
+                ASSERT_FALSE (editor->undoKey.isEnabled());
+            }
+            press ({t.at});
+            const auto before = knobValues();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE (type (up));
+            EXPECT_EQ (knobValues(), before);
+            EXPECT_EQ (knobWithKeys(), nullptr);
+        }
+}
+
+TEST_F (WindowKeyboard, KeysTheWindowDoesNotUseGoToTheHost)
+{
+    press ({{480.0f, 450.0f}});
+    const juce::KeyPress keys[] = {
+        juce::KeyPress (juce::KeyPress::upKey),
+        juce::KeyPress (juce::KeyPress::downKey),
+        juce::KeyPress (juce::KeyPress::leftKey),
+        juce::KeyPress (juce::KeyPress::rightKey),
+        juce::KeyPress (juce::KeyPress::pageUpKey),
+        juce::KeyPress (juce::KeyPress::homeKey),
+        juce::KeyPress (juce::KeyPress::spaceKey),
+        juce::KeyPress (juce::KeyPress::returnKey),
+        juce::KeyPress (juce::KeyPress::escapeKey),
+        juce::KeyPress ('a'),
+        juce::KeyPress ('Z'),
+        juce::KeyPress (juce::KeyPress::F1Key),
+    };
+    const auto before = knobValues();
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE (key.getTextDescription());
+        EXPECT_FALSE (type (key));
+    }
+    EXPECT_EQ (knobValues(), before);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST_F (WindowKeyboard, ArrowKeysMoveTheKnobTheUserClickedDraggedOrReachedWithTab)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> choose;
+        const char* id;
+    } cases[] = {
+        {"click", [&] { press ({chanceCentre}); }, "chance"},
+        {"drag",
+         [&] {
+             press ({{792.0f, 304.0f}, {792.0f, 290.0f}});
+         },
+         "length"},
+        {"Tab from the scene",
+         [&]
+         {
+             press ({{480.0f, 450.0f}});
+             EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::tabKey)));
+         },
+         "chance"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.choose();
+        auto* knob = editor->knobFor (c.id);
+        ASSERT_EQ (knobWithKeys(), knob);
+        const auto before = knob->getValue();
+        EXPECT_TRUE (type (up));
+        EXPECT_GT (knob->getValue(), before);
+    }
+}
 } // namespace

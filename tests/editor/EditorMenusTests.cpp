@@ -1,5 +1,5 @@
 #include "editor/EditorTestSupport.h"
-
+#include "kit/Palette.h"
 #include "plugin/PresetFile.h"
 #include "plugin/Presets.h"
 
@@ -511,13 +511,8 @@ TEST_F (ShownMenus, EveryMenuOpensWithoutWaitingInTheKitsLookAndClosesWithTheWin
 
 TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
 {
-    auto* peer = editor->getPeer();
-    for (int i = 0; peer != nullptr && i < 200 && !peer->isFocused(); ++i)
-    {
-        editor->toFront (true);
-        pumpMessages (10);
-    }
-    ASSERT_TRUE (peer != nullptr && peer->isFocused()) << "the window manager gave the test window no focus";
+    auto* peer = focusWindow (*editor);
+    ASSERT_NE (peer, nullptr) << "the window manager gave the test window no focus";
 
     // The checker must not reach the real update host: point it at a closed local port.
     brevmoor::update::UpdateChecker::Service nowhere;
@@ -536,28 +531,112 @@ TEST_F (ShownMenus, AnOverlayAMenuOpenedKeepsTheKeyboardWhenTheWindowGetsItBack)
         {"update card", [&] { editor->updateChecker.checkNow(); },
          [&] { return (juce::Component*) editor->updateChecker.getOverlay(); }},
     };
-    for (const auto& c : cases)
+    // The knob a user chose had the keyboard last, or the canvas, which a click beside every
+    // widget gives it to.
+    juce::Component* const holders[] = {editor->chanceKnob.get(), &editor->content};
+    for (auto* holder : holders)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (holder == &editor->content ? ", from the canvas" : ""));
+            holder->grabKeyboardFocus();
+            ASSERT_TRUE (holder->hasKeyboardFocus (false));
+
+            // The menu holds the keyboard while its item runs; the window then gets it back and hands it
+            // to the widget that had it last, and the next key may come with that.
+            peer->handleFocusLoss();
+            c.open();
+            peer->handleFocusGain();
+            auto* overlay = c.overlay();
+            ASSERT_NE (overlay, nullptr);
+            EXPECT_TRUE (overlay->hasKeyboardFocus (true));
+
+            const auto chance = editor->chanceKnob->getValue();
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+            EXPECT_EQ (editor->chanceKnob->getValue(), chance) << "the hidden knob took the key";
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            EXPECT_FALSE (overlay->isVisible());
+            pumpMessages (20);
+        }
+}
+
+TEST_F (ShownMenus, AUserMenuTooTallForTheScreenShowsItsItemsAndScrolls)
+{
+    // More files than the screen has room for: the list scrolls.
+    ASSERT_TRUE (folder().createDirectory());
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE (
+            folder()
+                .getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 3) + HLVDPresetFile::extension)
+                .replaceWithText ("x"));
+
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windows = desktop.getNumComponents();
+    editor->presetField.onClick();
+    ASSERT_EQ (desktop.getNumComponents(), windows + 1);
+    // From the keyboard, as a user may: up to "User", the short menu's last item, and into it.
+    auto* presets = desktop.getComponent (windows);
+    presets->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
+    presets->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+    ASSERT_EQ (desktop.getNumComponents(), windows + 2);
+    auto* user = desktop.getComponent (windows + 1);
+    ASSERT_EQ (user->getNumChildComponents(), 300);
+    auto listBottom = 0;
+    for (auto* item : user->getChildren())
+        listBottom = juce::jmax (listBottom, item->getBottom());
+    ASSERT_GT (listBottom, user->getHeight()) << "the list does not scroll";
+
+    const auto& p = tessel::palette();
+    const auto zone = 24; // the framework's scroll zone at each end
+    const auto w = user->getWidth(), h = user->getHeight();
+    // The window as the framework paints it, scroll arrows over the items included.
+    const auto picture = [&] { return user->createComponentSnapshot (user->getLocalBounds()); };
+    const auto arrowIn = [&] (const juce::Image& image, int zoneTop)
     {
-        SCOPED_TRACE (c.what);
-        editor->chanceKnob->grabKeyboardFocus();
-        ASSERT_TRUE (editor->chanceKnob->hasKeyboardFocus (false));
+        return kittest::countPixels (image, {w / 2 - 6, zoneTop + 6, 12, 12},
+                                     [&] (juce::Colour c)
+                                     { return kittest::distance (c, p.inkDim) < 40; }) >= 8;
+    };
+    const auto expectItemsShown = [&] (const juce::Image& image)
+    {
+        int shown = 0;
+        for (auto* item : user->getChildren())
+        {
+            const auto area = item->getBounds();
+            if (area.getY() < zone || area.getBottom() > h - zone)
+                continue;
+            ++shown;
+            const auto inked = kittest::countPixels (
+                image, area, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 100; });
+            EXPECT_GE (inked, 20) << "blank item at " << area.toString();
+        }
+        EXPECT_GT (shown, 10);
+    };
 
-        // The menu holds the keyboard while its item runs; the window then gets it back and hands it
-        // to the widget that had it last, and the next key may come with that.
-        peer->handleFocusLoss();
-        c.open();
-        peer->handleFocusGain();
-        auto* overlay = c.overlay();
-        ASSERT_NE (overlay, nullptr);
-        EXPECT_TRUE (overlay->hasKeyboardFocus (true));
+    const auto top = picture();
+    expectItemsShown (top);
+    EXPECT_FALSE (arrowIn (top, 0));
+    EXPECT_TRUE (arrowIn (top, h - zone));
+    // The arrow's own zone is the panel's around the arrow, and the menu's outline stays at its sides.
+    EXPECT_TRUE (kittest::pixelIs (top, 4, h - zone, p.panel, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, w / 2, h - 1, p.outline, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, 0, h - zone / 2, p.outline, 0));
+    EXPECT_TRUE (kittest::pixelIs (top, w - 1, h - zone / 2, p.outline, 0));
 
-        const auto chance = editor->chanceKnob->getValue();
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey));
-        EXPECT_EQ (editor->chanceKnob->getValue(), chance) << "the hidden knob took the key";
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_FALSE (overlay->isVisible());
-        pumpMessages (20);
-    }
+    // The wheel scrolls the list: the first items go up out of the window, and an arrow shows at
+    // each end.
+    const auto firstY = user->getChildComponent (0)->getY();
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = -0.25f; // 60 pixels, less than the list has left below
+    // The wheel's turn as the framework hands it to the list under the pointer. (Through the
+    // window the menus would close first: under the test's window manager the framework never
+    // hears that this process became the active one, and menus close in an inactive one.)
+    user->mouseWheelMove (kittest::mouseEvent (*user, {(float) w / 2.0f, (float) h / 2.0f}, {}), wheel);
+    EXPECT_LT (user->getChildComponent (0)->getY(), firstY - 50);
+    const auto scrolled = picture();
+    kittest::writePicture (kittest::sideBySide ({top, scrolled}), "editor-user-menu-scrolling");
+    expectItemsShown (scrolled);
+    EXPECT_TRUE (arrowIn (scrolled, 0));
+    EXPECT_TRUE (arrowIn (scrolled, user->getHeight() - zone));
 }
 } // namespace
 
@@ -571,14 +650,7 @@ TEST_F (EditorMenus, AMenuItemChosenTakesTheKeyboardFromAnotherWindowOfThePlugIn
     other->setVisible (true);
     editor->addToDesktop (0);
     other->addToDesktop (0);
-    auto* otherPeer = other->getPeer();
-    for (int i = 0; otherPeer != nullptr && i < 200 && !otherPeer->isFocused(); ++i)
-    {
-        other->toFront (true);
-        pumpMessages (10);
-    }
-    ASSERT_TRUE (otherPeer != nullptr && otherPeer->isFocused())
-        << "the window manager gave the window no focus";
+    ASSERT_NE (focusWindow (*other), nullptr) << "the window manager gave the window no focus";
     other->chanceKnob->grabKeyboardFocus();
     ASSERT_TRUE (other->chanceKnob->hasKeyboardFocus (false));
 

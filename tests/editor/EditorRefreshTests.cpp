@@ -257,6 +257,41 @@ TEST_F (Refresh, TheGlowFollowsTheSignalAndGoesOutAtADropout)
         EXPECT_EQ (a, juce::Rectangle<int> (280, 40, 400, 108)); // only the light going out
 }
 
+TEST_F (Refresh, ASteadySignalGivesASteadyGlowAndAFallingOneDecaysOntoIt)
+{
+    auto& areas = record (editor->content).areas;
+    const juce::Rectangle<int> signal (409, 206, 222, 142);
+    const auto level = 30.0f / 44.0f; // -20 dB on the glow's scale
+    // The audio thread raises the meter again between every two ticks.
+    const auto tickWith = [&] (float peak)
+    {
+        engine().outPeakMax = peak;
+        tick();
+    };
+    tickWith (0.1f);
+    tickWith (0.1f); // the first animation step
+    EXPECT_NEAR (editor->glow, level, 1e-4f);
+
+    areas.clear();
+    for (int i = 0; i < 30; ++i)
+    {
+        tickWith (0.1f);
+        EXPECT_NEAR (editor->glow, level, 1e-4f) << "tick " << i;
+    }
+    EXPECT_FALSE (areas.contains (signal)) << "a steady glow needs no repaint";
+
+    // From full scale down to the steady level: one step of decay, then it rests on the level.
+    tickWith (0.5012f);
+    tickWith (0.5012f);
+    EXPECT_NEAR (editor->glow, 1.0f, 1e-4f);
+    tickWith (0.1f);
+    tickWith (0.1f);
+    EXPECT_NEAR (editor->glow, std::exp (-2.0f / 30.0f / 0.3f), 1e-3f);
+    for (int i = 0; i < 4; ++i)
+        tickWith (0.1f);
+    EXPECT_NEAR (editor->glow, level, 1e-4f);
+}
+
 TEST_F (Refresh, NoisePicturesFollowTheNoiseKnobWhileTheSignalDrops)
 {
     struct Case

@@ -25,6 +25,19 @@ inline void pumpMessages (int ms)
             juce::Thread::sleep (1);
 }
 
+/** Brings a window on the desktop to the front until the window manager gives it the keyboard;
+    its peer, or null when it never got it. */
+inline juce::ComponentPeer* focusWindow (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    for (int i = 0; peer != nullptr && i < 200 && !peer->isFocused(); ++i)
+    {
+        window.toFront (true);
+        pumpMessages (10);
+    }
+    return peer != nullptr && peer->isFocused() ? peer : nullptr;
+}
+
 /** A display with the given user area, at pixel scale `scale`. */
 inline juce::Displays::Display display (int width, int height, double scale = 1.0)
 {

@@ -115,7 +115,12 @@ TEST_F (EditorWindow, KnobsShowTheirParametersAndReturnToTheDefault)
         EXPECT_EQ (c.knob->knobTexts.minLabel, c.minLabel);
         EXPECT_EQ (c.knob->knobTexts.maxLabel, c.maxLabel);
         EXPECT_EQ (c.knob->getMouseDragSensitivity(), c.sensitivity);
-        EXPECT_EQ (c.knob->undoHistory, &processor.getHistory());
+        // A wheel step the knob groups takes no undo step of the processor's history.
+        ASSERT_TRUE (c.knob->joinUndoStep != nullptr);
+        int suppressDuringChange = -1;
+        c.knob->joinUndoStep ([&] { suppressDuringChange = (int) processor.getHistory().suppress; });
+        EXPECT_EQ (suppressDuringChange, 1);
+        EXPECT_EQ ((int) processor.getHistory().suppress, 0);
         EXPECT_EQ (editor->knobFor (c.id), c.knob);
 
         // Double-click (or alt-click) returns to the parameter's default, as a plain value.

@@ -340,7 +340,14 @@ struct GestureProbe : public juce::AudioProcessorParameter::Listener
 
 struct Wheel : public Knobs
 {
-    Wheel() { knob->undoHistory = &processor.getHistory(); }
+    Wheel()
+    {
+        knob->joinUndoStep = [this] (const std::function<void()>& change)
+        {
+            const hlvd::UndoHistory::ScopedSuppress suppressed (processor.getHistory());
+            change();
+        };
+    }
 
     /** One wheel step, `gapMs` after the previous one (negative: the first of all). */
     void step (double gapMs)
@@ -395,7 +402,7 @@ TEST_F (Wheel, A650msGapStartsANewStep)
 
 TEST_F (Wheel, WithoutAHistoryStepsAreNeverGrouped)
 {
-    knob->undoHistory = nullptr;
+    knob->joinUndoStep = nullptr;
     step (-1);
     const auto before = knob->lastWheelMs;
     step (100);

@@ -117,7 +117,7 @@ TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
         auto inkedIn = [&] (int row)
         {
             return kittest::countPixels (
-                image, {0, row, 40, 1}, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 20; });
+                image, {1, row, 38, 1}, [&] (juce::Colour c) { return kittest::distance (c, p.panel) > 20; });
         };
         EXPECT_TRUE (kittest::pixelIs (image, 2, 2, p.panel, 0));
         // A triangle 10 wide and 5 high about the centre, pointing the way the menu scrolls.
@@ -126,6 +126,24 @@ TEST_F (Look, ScrollArrowsPointTheWayTheMenuScrolls)
         const auto nearTop = inkedIn (8), nearBottom = inkedIn (11);
         EXPECT_GE (up ? nearBottom : nearTop, 8);
         EXPECT_LE (up ? nearTop : nearBottom, 4);
+
+        // Where the framework draws it, over the menu's items and with no clip: its zone alone.
+        juce::Image menu (juce::Image::ARGB, 40, 60, true);
+        {
+            juce::Graphics g (menu);
+            g.setOrigin (0, 20);
+            look.drawPopupMenuUpDownArrow (g, 40, 20, up);
+        }
+        const auto painted = [] (juce::Colour c) { return c.getAlpha() > 0; };
+        EXPECT_EQ (kittest::countPixels (menu, {0, 0, 40, 20}, painted), 0);
+        EXPECT_EQ (kittest::countPixels (menu, {0, 40, 40, 20}, painted), 0);
+        // Over an item cut by the menu's edge, the zone keeps the outline: at its sides, and along
+        // the top for the up arrow, along the bottom for the down arrow.
+        const auto outline = [&] (juce::Colour c) { return c == p.outline; };
+        EXPECT_EQ (kittest::countPixels (menu, {0, 20, 1, 20}, outline), 20);
+        EXPECT_EQ (kittest::countPixels (menu, {39, 20, 1, 20}, outline), 20);
+        EXPECT_EQ (kittest::countPixels (menu, {0, up ? 20 : 39, 40, 1}, outline), 40);
+        EXPECT_EQ (kittest::countPixels (menu, {1, up ? 21 : 20, 38, 19}, painted), 38 * 19);
     }
 }
 

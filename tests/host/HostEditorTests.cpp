@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -115,4 +116,51 @@ TEST (HostedEditor, OpensAtItsSizeFollowsTheHostsResizeAndClosesWhileTheAudioGoe
     ASSERT_TRUE (settingsFile.existsAsFile()) << settingsFile.getFullPathName();
     juce::PropertiesFile settings (settingsFile, {});
     EXPECT_EQ (settings.getValue ("windowScale"), juce::String (lastWidth / 960.0, 3));
+}
+
+TEST (HostedEditor, ArrowKeysMoveOnlyAKnobTheUserClicked)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at; // canvas units
+        bool chanceMoves;
+    };
+    const Case cases[] = {
+        {"the bare scene", {480.0f, 450.0f}, false},
+        {"the disabled undo key", {822.0f, 20.0f}, false},
+        {"the next preset key", {629.0f, 20.0f}, false},
+        {"the Chance knob", {168.0f, 304.0f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = hosttest::loadBuiltPlugin();
+        ASSERT_NE (plugin, nullptr);
+        std::vector<std::vector<float>> seen;
+        const hlvdhost::WindowAction look{"look", [&] (hlvdhost::EditorWindow&)
+                                          {
+                                              std::vector<float> values;
+                                              for (auto* p : plugin->getParameters())
+                                                  values.push_back (p->getValue());
+                                              seen.push_back (values);
+                                              return juce::Result::ok();
+                                          }};
+        hlvdhost::ScreenshotOptions options;
+        options.settleSeconds = 0.2;
+        options.actions = {hlvdhost::clickAtCanvas (c.at), look,
+                           hlvdhost::typeKey ("Up"),       hlvdhost::typeKey ("Up"),
+                           hlvdhost::typeKey ("Up"),       look};
+        const auto shot = hlvdhost::takeScreenshot (*plugin, options);
+        ASSERT_TRUE (shot.ok) << shot.message;
+        ASSERT_EQ (seen.size(), 2u);
+
+        auto* chance = hlvdhost::findParameter (*plugin, "Chance");
+        ASSERT_NE (chance, nullptr);
+        const auto index = (size_t) chance->getParameterIndex();
+        if (c.chanceMoves)
+            EXPECT_GT (seen[1][index], seen[0][index]);
+        else
+            EXPECT_EQ (seen[1], seen[0]);
+    }
 }

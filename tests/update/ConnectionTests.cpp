@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "LocalHttpServer.h"
 #include "update/Connection.h"
 
@@ -93,6 +94,29 @@ TEST (Connection, ReportsOtherStatusesAndNoServer)
     EXPECT_EQ (none.error, "no answer from the update server (are you online?)");
 }
 
+// A list cut off part way must not reach the list's checks as if it were the whole document.
+TEST (Connection, AReplyThatEndsOrStallsPartWayIsNoAnswer)
+{
+    LocalHttpServer server;
+    LocalHttpServer::Route cut{200, bytes (5000), {}};
+    cut.closeAfter = 1200;
+    server.route ("/cut", cut);
+    // The stream gives a reply up once it has carried less than 100 bytes a second for the whole
+    // time-out, a second here (a longer start would keep the average above the limit longer).
+    LocalHttpServer::Route stalled{200, bytes (5000), {}};
+    stalled.stallAfter = 10;
+    server.route ("/stalled", stalled);
+
+    for (const char* path : {"/cut", "/stalled"})
+    {
+        SCOPED_TRACE (path);
+        Connection c (1000);
+        const auto got = c.get (server.url (path), 1048576);
+        EXPECT_EQ (got.status, 200);
+        EXPECT_EQ (got.error, "no answer from the update server (are you online?)");
+    }
+}
+
 TEST (Connection, RefusesAListBeyondItsLimit)
 {
     LocalHttpServer server;
@@ -181,6 +205,51 @@ TEST (Connection, DownloadCancelsWhenToldOrTheFileCannotBeWritten)
     blocked.replaceWithText ("x");
     EXPECT_EQ (c.download (server.url ("/short"), blocked.getChildFile ("f"), 1000, {}).error,
                "could not write to " + blocked.getFullPathName());
+}
+
+// A small download waits whole in the file's buffer until the end, so a disk that is full by
+// then refuses only the last flush. That must read as a failed write, as a write refused on the
+// way does, and not as a short file.
+TEST (Connection, ADiskThatFillsUpIsAFailedWriteAtAnyByte)
+{
+    LocalHttpServer server;
+    server.route ("/small", {200, bytes (12000), {}});
+    server.route ("/large", {200, bytes (300000), {}});
+    Scratch scratch;
+
+    const struct
+    {
+        const char* path;
+        int64_t size;
+        rlim_t fullAfter;
+        bool allInTheBuffer;
+    } cases[] = {
+        {"/small", 12000, 4096, true},
+        {"/large", 300000, 100000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto file = scratch.dir.getChildFile (c.path + 1);
+        int64_t onDiskAtTheLastChunk = -1;
+        Connection::Got got;
+        {
+            const updatetest::FileSizeLimit full (c.fullAfter);
+            ASSERT_TRUE (full.applied);
+            got = Connection().download (server.url (c.path), file, c.size,
+                                         [&] (int64_t n)
+                                         {
+                                             if (n == c.size)
+                                                 onDiskAtTheLastChunk = file.getSize();
+                                             return true;
+                                         });
+        }
+        if (c.allInTheBuffer)
+        {
+            EXPECT_EQ (onDiskAtTheLastChunk, 0);
+        }
+        EXPECT_EQ (got.error, "could not write the download (is the disk full?)");
+    }
 }
 
 TEST (Connection, CancelFromAnotherThreadEndsAStalledRead)

@@ -174,6 +174,13 @@ void LocalHttpServer::answer (int client)
     if (!sendAll (client, head.data(), head.size(), stopping))
         return;
 
+    if (r.closeAfter < r.body.size())
+    {
+        if (sendAll (client, r.body.data(), r.closeAfter, stopping))
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        return;
+    }
+
     const auto first = std::min (r.stallAfter, r.body.size());
     if (!sendAll (client, r.body.data(), first, stopping))
         return;

@@ -22,6 +22,9 @@ public:
         std::vector<std::string> headers;
         /** Sends only this many body bytes, then waits for `release` (or the client to leave). */
         size_t stallAfter = std::string::npos;
+        /** Sends only this many body bytes, then closes the connection a moment later, once the
+            client has had time to read them. */
+        size_t closeAfter = std::string::npos;
         /** Reads the request and sends nothing at all; `release` closes the connection. */
         bool neverAnswer = false;
     };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -188,10 +190,47 @@ TEST (Platform, OnlyAFolderOfThisUsersOwnIsPrivate)
     }
 }
 
+namespace
+{
+/** The processes, running or ended, whose parent is this process. */
+int childrenOfThisProcess()
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        if (!juce::String (entry.path().filename().string()).containsOnly ("0123456789"))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, the rest does not.
+        std::ifstream in (entry.path() / "stat");
+        const std::string stat ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        const auto fields = juce::StringArray::fromTokens (
+            juce::String (stat).fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
+            ++n;
+    }
+    return n;
+}
+
+/** Waits up to 5 s for every child of this process to be gone; false if one stays. */
+bool noChildLeft()
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        if (childrenOfThisProcess() == 0)
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+} // namespace
+
 // The Linux hand-off opens the folder through xdg-open, passed as one argument and never through a
-// shell; a stand-in xdg-open on PATH records what it was given.
+// shell; a stand-in xdg-open on PATH records what it was given. Once it has ended it is not left
+// as a dead child of the host: the framework's child process is never reaped.
 TEST (Platform, LinuxHandOffRevealsTheFolderAndNeverRunsTheFile)
 {
+    ASSERT_EQ (childrenOfThisProcess(), 0);
+
     const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto bin = tmp.getChildFile ("fake-bin");
     bin.createDirectory();
@@ -225,6 +264,20 @@ TEST (Platform, LinuxHandOffRevealsTheFolderAndNeverRunsTheFile)
     EXPECT_EQ (lines[1], folder.getFullPathName());
     EXPECT_FALSE (tmp.getChildFile ("ran").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_TRUE (noChildLeft());
+
+    // Web pages go the same way.
+    record.deleteFile();
+    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    openWebPage ("https://www.brevmoor.com/a page");
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    for (int i = 0; i < 5000 && !record.existsAsFile(); i += 10)
+        juce::Thread::sleep (10);
+    lines.clear();
+    lines.addLines (record.loadFileAsString());
+    EXPECT_EQ (lines[0], "1");
+    EXPECT_EQ (lines[1], "https://www.brevmoor.com/a page");
+    EXPECT_TRUE (noChildLeft());
 
     setenv ("PATH", tmp.getChildFile ("empty-path").getFullPathName().toRawUTF8(), 1);
     EXPECT_EQ (launchInstaller (installer), "Linux would not open the download folder");

@@ -1,4 +1,5 @@
 #include "CheckerFixture.h"
+#include "FileSizeLimit.h"
 
 using namespace brevmoor::update;
 using namespace updatetest;
@@ -112,37 +113,64 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
         return e.dump();
     }();
 
+    int closedPort = 0;
+    {
+        const LocalHttpServer gone;
+        closedPort = gone.port();
+    }
+    LocalHttpServer::Route cutOff{200, envelope (key, goodPayload().dump()), {}};
+    cutOff.closeAfter = cutOff.body.size() / 2;
+    const auto twice = goodPayload().dump();
+    const auto productsAt = twice.find ("\"products\":{") + 12;
+    const auto namedTwice =
+        twice.substr (0, productsAt) + "\"HalvaneDropout\":{}," + twice.substr (productsAt);
+
+    const auto fetchFailed = [] (const std::string& cause)
+    {
+        return cause + ". Check your internet connection and try again, or get the latest version from the "
+                       "download page.";
+    };
+    const auto refused = [] (const std::string& reason)
+    {
+        return "The update information could not be verified (" + reason +
+               "), so nothing was downloaded. Please get the latest version from the download page.";
+    };
+
     const struct
     {
         const char* name;
         std::function<void()> setUp;
-        const char* body;
+        std::string body;
         int listRequests;
     } cases[] = {
+        {"no server",
+         [&] {
+             service ([&] (auto& s)
+                      { s.listAddress = "http://127.0.0.1:" + juce::String (closedPort) + "/list"; });
+         },
+         fetchFailed ("No answer from the update server (are you online?)"), 0},
         {"no list",
          [&] {
              server.route ("/updates/manifest.json", {404, "", {}});
          },
-         "No answer from the update server (the update server answered 404). Check your internet connection "
-         "and try "
-         "again, or get the latest version from the download page.",
-         1},
+         fetchFailed ("The update server answered 404"), 1},
+        {"a list cut off part way", [&] { server.route ("/updates/manifest.json", cutOff); },
+         fetchFailed ("No answer from the update server (are you online?)"), 1},
         {"a list signed by someone else",
          [&] {
              server.route ("/updates/manifest.json", {200, tampered, {}});
          },
-         "The update information could not be verified (the update list's signature does not verify), so "
-         "nothing "
-         "was downloaded. Please get the latest version from the download page.",
-         1},
+         refused ("the update list's signature does not verify"), 1},
+        {"a list that names the product twice",
+         [&] {
+             server.route ("/updates/manifest.json", {200, envelope (key, namedTwice), {}});
+         },
+         refused ("unknown update list schema"), 1},
         {"a redirect",
          [&] {
              server.route ("/updates/manifest.json", {301, "", {"Location: " + server.url ("/x")}});
          },
-         "No answer from the update server (the update server answered 301). Check your internet connection "
-         "and try "
-         "again, or get the latest version from the download page.",
-         1},
+         fetchFailed ("The update server answered 301"), 1},
         {"an address that is not https",
          [&]
          {
@@ -153,10 +181,7 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
                      s.allowHttpLocal = false;
                  });
          },
-         "No answer from the update server (the update address is not https). Check your internet connection "
-         "and "
-         "try again, or get the latest version from the download page.",
-         0},
+         fetchFailed ("The update address is not https"), 0},
     };
     for (const auto& c : cases)
     {
@@ -167,7 +192,7 @@ TEST_F (UpdateFlow, AFailedCheckShowsWhyAndOffersTheHomePage)
         checker->checkNow();
         ASSERT_TRUE (waitFor (Card::problem));
         EXPECT_EQ (checker->getProblemTitle(), "Couldn't check for updates");
-        EXPECT_EQ (checker->getProblemBody(), c.body);
+        EXPECT_EQ (checker->getProblemBody(), juce::String (c.body));
         EXPECT_EQ (server.hits ("/updates/manifest.json") - before, c.listRequests);
         EXPECT_EQ (server.hits ("/x"), 0);
 
@@ -214,22 +239,46 @@ TEST_F (UpdateFlow, ADownloadThatDoesNotMatchIsDeletedAndNeverOpened)
     EXPECT_EQ (pages, std::vector<juce::String>{"https://www.brevmoor.com/halvane"});
 }
 
-TEST_F (UpdateFlow, AFailedDownloadSaysHowMuchCameAndLeavesNoFolder)
+TEST_F (UpdateFlow, AFailedDownloadSaysWhyAndLeavesNoFolder)
 {
-    const auto body = installerBytes (5000);
-    publish (listFor (body));
-    checker->checkNow();
-    ASSERT_TRUE (waitFor (Card::available));
-    serveInstaller (body.substr (0, 1000));
-    checker->primaryClicked();
-    ASSERT_TRUE (waitFor (Card::problem));
-    EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
-    EXPECT_EQ (checker->getProblemBody(),
-               "The update could not be downloaded (the download stopped part way (1000 of 5000 bytes)). "
-               "Nothing was "
-               "installed. Try again, or get the installer from the download page.");
-    EXPECT_TRUE (productFolders().isEmpty());
-    EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
+    const struct
+    {
+        const char* name;
+        size_t size, served;
+        rlim_t diskFullAfter;
+        const char* why;
+    } cases[] = {
+        {"the reply ends early", 5000, 1000, RLIM_INFINITY,
+         "the download stopped part way (1000 of 5000 bytes)"},
+        // Smaller than the file's buffer, so only the download's last flush meets the full disk.
+        {"the disk fills up", 12000, 12000, 4096, "could not write the download (is the disk full?)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeChecker ("1.0.0");
+        const auto body = installerBytes (c.size);
+        publish (listFor (body));
+        checker->checkNow();
+        ASSERT_TRUE (waitFor (Card::available));
+        serveInstaller (body.substr (0, c.served));
+        {
+            const FileSizeLimit disk (c.diskFullAfter);
+            ASSERT_TRUE (disk.applied);
+            checker->primaryClicked();
+            ASSERT_TRUE (pumpUntil (
+                [&] {
+                    return checker->getCard() == Card::problem || checker->getCard() == Card::readyToInstall;
+                }));
+        }
+        EXPECT_EQ (checker->getProblemTitle(), "The download didn't finish");
+        EXPECT_EQ (checker->getProblemBody(),
+                   "The update could not be downloaded (" + juce::String (c.why) +
+                       "). Nothing was installed. Try again, or get the installer from "
+                       "the download page.");
+        EXPECT_TRUE (productFolders().isEmpty());
+        EXPECT_EQ (checker->getRelease().version.toString(), "1.2.0"); // a failed download keeps the offer
+    }
 }
 
 // The installer's address is judged against the hosts of the list before the job starts; the

@@ -303,6 +303,77 @@ TEST (OpenManifest, AllowsLocalHttpInstallersOnlyWithTheFlag)
     EXPECT_EQ (openSigned (payload, true).refusal, Refusal::accepted);
 }
 
+// Readers disagree about a repeated key (the first or the last wins), so a signed list must not
+// mean one thing to one reader and another to the next: any object that names a key twice is
+// refused, wherever it sits.
+TEST (OpenManifest, RefusesAnyObjectThatRepeatsAKey)
+{
+    const auto good = updatetest::goodPayload().dump();
+    // `good` with `text` put in right after the first occurrence of `after`.
+    const auto inserted = [&] (const std::string& after, const std::string& text)
+    {
+        auto s = good;
+        const auto at = s.find (after);
+        EXPECT_NE (at, std::string::npos) << after;
+        return s.insert (at + after.size(), text);
+    };
+    const auto newerRelease = [&]
+    {
+        auto p = updatetest::goodPayload();
+        halvane (p)["version"] = "9.9.9";
+        return "\"HalvaneDropout\":" + halvane (p).dump() + ",";
+    }();
+
+    const struct
+    {
+        const char* name;
+        std::string payload;
+        bool accepted;
+    } cases[] = {
+        {"a product listed twice", inserted ("\"products\":{", newerRelease), false},
+        {"a product listed twice, once as an escape",
+         inserted ("\"products\":{", "\"\\u0048alvaneDropout\":" + newerRelease.substr (17)), false},
+        {"a version given twice", inserted ("\"version\":\"1.2.0\"", ",\"version\":\"9.9.9\""), false},
+        {"a platform listed twice",
+         inserted ("\"platforms\":{",
+                   "\"linux-x64\":{\"url\":\"https://download.brevmoor.com/x\",\"size\":3,\"sha256\":\"" +
+                       std::string (updatetest::kDigestOfAbc) + "\"},"),
+         false},
+        {"an installer's address given twice",
+         inserted ("\"url\":\"https://download.brevmoor.com/h-1.2.0.pkg\"",
+                   ",\"url\":\"https://download.brevmoor.com/other.pkg\""),
+         false},
+        {"the schema given twice", inserted ("\"schema\":1", ",\"schema\":1"), false},
+        {"a repeat inside data nothing reads", inserted ("\"schema\":1", ",\"extra\":{\"a\":1,\"a\":2}"),
+         false},
+        {"names that differ only in case", inserted ("\"schema\":1", ",\"Schema\":2,\"SCHEMA\":3"), true},
+        {"the same name in two objects", good, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto opened = openBytes (updatetest::envelope (testKey(), c.payload));
+        if (c.accepted)
+        {
+            EXPECT_EQ (opened.refusal, Refusal::accepted) << opened.reason;
+        }
+        else
+        {
+            EXPECT_EQ (opened.refusal, Refusal::badContent);
+            EXPECT_EQ (opened.reason, "unknown update list schema");
+            EXPECT_TRUE (opened.manifest.products.empty());
+        }
+    }
+
+    // The envelope is read by the same rule: two payloads, of which one reader would check the
+    // first and another the second.
+    auto twoPayloads = updatetest::envelope (testKey(), good);
+    twoPayloads.insert (1, "\"payload\":\"" + updatetest::base64 ("{}") + "\",");
+    const auto opened = openBytes (twoPayloads);
+    EXPECT_EQ (opened.refusal, Refusal::notManifest);
+    EXPECT_EQ (opened.reason, "not a Brevmoor update manifest");
+}
+
 // Documents that broke or hung general-purpose parsers: deep nesting, a trailing minus sign, long
 // numbers, overlong UTF-8, and objects with very many keys. Each must end in a plain refusal.
 TEST (OpenManifest, RefusesHostileDocumentsWithoutHarm)

@@ -138,8 +138,8 @@ TEST_F (UpdateOverlay, EveryCardShowsItsTextsAndButtons)
         SCOPED_TRACE ("problem");
         expectShown (
             o, {"Couldn't check for updates",
-                "No answer from the update server (the update server answered 500). Check your internet "
-                "connection and try again, or get the latest version from the download page.",
+                "The update server answered 500. Check your internet connection and try again, or get the "
+                "latest version from the download page.",
                 "Open download page", "Close", false, false});
         snap ("problem");
     }
@@ -204,6 +204,68 @@ TEST_F (UpdateOverlay, NotesGetWhatRoomIsLeftAndScroll)
     EXPECT_EQ (o.notesEditor.getHeight(), 48);
     EXPECT_EQ (o.cardBounds.getHeight(), 220 - 32);
     checker->dismiss();
+}
+
+namespace
+{
+/** The most characters between two white-space characters. */
+int longestWord (const juce::String& text)
+{
+    int longest = 0, run = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        longest = std::max (longest, run = juce::CharacterFunctions::isWhitespace (*p) ? 0 : run + 1);
+    return longest;
+}
+} // namespace
+
+// The notes box lays a word wider than a line out again for each line it fills: a word of 20,000
+// letters in signed notes took the message thread 14 s. The card breaks such a word into lines.
+TEST_F (UpdateOverlay, NotesWithAnEndlessWordAreBrokenIntoLinesAndCut)
+{
+    const auto word = juce::String::repeatedString ("x", 20000);
+    const auto notes = "Fewer clicks. " + word + " The end.";
+    auto payload = listFor (installerBytes());
+    payload["products"]["HalvaneDropout"]["notes"] = notes.toStdString();
+    publish (payload);
+    checker->checkNow();
+    ASSERT_TRUE (waitFor (Card::available));
+
+    // Every letter up to the most the box is given is still there, in order.
+    const auto shown = checker->getOverlay()->notesEditor.getText();
+    EXPECT_EQ (longestWord (shown), kLongestNotesWord);
+    EXPECT_TRUE (shown.removeCharacters ("\n") == notes.substring (0, kMostNotesCharacters) +
+                                                      juce::String::charToString ((juce::juce_wchar) 0x2026));
+    checker->dismiss();
+}
+
+TEST (UpdateNotes, LongWordsGoOnInNewLinesAndLongNotesAreCut)
+{
+    const auto x = [] (int n) { return juce::String::repeatedString ("x", n); };
+    const auto e = [] (int n)
+    { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), n); };
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const struct
+    {
+        const char* name;
+        juce::String notes, shown;
+    } cases[] = {
+        {"ordinary notes", "Fewer clicks.\nLess noise.", "Fewer clicks.\nLess noise."},
+        {"a word of the longest length", x (64), x (64)},
+        {"a word one letter longer", x (65), x (64) + "\n" + x (1)},
+        {"a word of three lines", x (64 * 3), x (64) + "\n" + x (64) + "\n" + x (64)},
+        {"white space starts a new word", x (64) + "\t" + x (64) + "\n" + x (64),
+         x (64) + "\t" + x (64) + "\n" + x (64)},
+        {"letters are counted, not bytes", e (65), e (64) + "\n" + e (1)},
+        {"the most notes", juce::String::repeatedString ("ab ", 3333) + "a",
+         juce::String::repeatedString ("ab ", 3333) + "a"},
+        {"one character more", juce::String::repeatedString ("ab ", 3333) + "ab",
+         juce::String::repeatedString ("ab ", 3333) + "a" + ellipsis},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (notesForCard (c.notes), c.shown);
+    }
 }
 
 TEST_F (UpdateOverlay, EmptyNotesSaySoAndKeysStopAtTheCard)

@@ -19,6 +19,13 @@ constexpr double kAtOnceMs = 500.0;
 // How long a stopped worker may take beyond its connection's time-out to end.
 constexpr int kEndMarginMs = 3000;
 
+LocalHttpServer::Route neverAnswers()
+{
+    LocalHttpServer::Route r;
+    r.neverAnswer = true;
+    return r;
+}
+
 template <typename Action>
 double msTaken (Action&& action)
 {
@@ -40,7 +47,7 @@ protected:
 
     std::vector<Stuck> stuckKinds()
     {
-        silent.route ("/updates/manifest.json", {200, "", {}, std::string::npos, true});
+        silent.route ("/updates/manifest.json", neverAnswers());
         return {
             {"a connect that is never answered", unanswered.url ("/updates/manifest.json"),
              []
@@ -139,7 +146,7 @@ TEST_F (UpdateWorkers, ACheckAskedForAgainRunsAtOnceBesideTheStuckOne)
 TEST_F (UpdateWorkers, ClosingTheWindowDuringADownloadWhoseReplyNeverComesReturnsAtOnce)
 {
     reachAvailable (installerBytes());
-    server.route (kInstallerPath, {200, "", {}, std::string::npos, true});
+    server.route (kInstallerPath, neverAnswers());
     service ([] (auto& s) { s.timeoutMs = kTimeoutMs; });
     checker->primaryClicked();
     ASSERT_TRUE (pumpUntil ([&] { return server.stalled(); }, 5000));
@@ -158,7 +165,7 @@ TEST_F (UpdateWorkers, ANewDownloadBesideAStoppedOneKeepsItsInstaller)
     publish (listFor (body));
     checker->checkNow();
     ASSERT_TRUE (waitFor (Card::available));
-    server.route (kInstallerPath, {200, "", {}, std::string::npos, true});
+    server.route (kInstallerPath, neverAnswers());
     service ([] (auto& s) { s.timeoutMs = kTimeoutMs; });
     checker->primaryClicked();
     ASSERT_TRUE (pumpUntil ([&] { return server.stalled(); }, 5000));
