@@ -311,7 +311,7 @@ void UpdateChecker::openInstaller()
     showCard();
 
     startJob (
-        [file = juce::File (downloadedFile), inst = installer, folder = installerFolder] (Job& j)
+        [file = juce::File (downloadedFile), inst = installer] (Job& j)
         {
             const bool ok = matchesInstaller (file, inst, j);
             post (j, [ok, file] (UpdateChecker& c) { c.installerChecked (ok, file); });
