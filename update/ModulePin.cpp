@@ -2,6 +2,9 @@
 
 // Without the framework, so that a test can build it into a small module of its own.
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <dlfcn.h>
