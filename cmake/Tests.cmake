@@ -40,6 +40,7 @@ if(HLVD_BUILD_PLUGIN)
     target_compile_definitions(host_tests PRIVATE
         HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."
         HLVD_TEST_HOST_TOOL="$<TARGET_FILE:hlvd-host>"
+        HLVD_TEST_UPDATE_HOST="${HLVD_UPDATE_HOST}"
         HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
 endif()
 

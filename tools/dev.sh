@@ -62,18 +62,21 @@ case "${1:-}" in
 
         # --- ThreadSanitizer step -------------------------------------------------------------
         # A host thread restores state and loads programs while the editor works the undo history,
-        # A/B and MIDI learn; and the window opens and closes while audio and automation run on
-        # other threads. Builds only plugin_tests and editor_tests with gcc's TSan and fails on any
+        # A/B and MIDI learn; the window opens and closes while audio and automation run on other
+        # threads; and update workers are stopped and left behind while they fetch and download.
+        # Builds only plugin_tests, editor_tests and update_tests with gcc's TSan and fails on any
         # report. Address randomisation is turned off for the run: TSan's fixed memory layout can
         # clash with the high-entropy randomisation of newer kernels.
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHLVD_SANITIZE=thread
-        cmake --build build-tsan --target plugin_tests editor_tests --parallel "$jobs"
+        cmake --build build-tsan --target plugin_tests editor_tests update_tests --parallel "$jobs"
         TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/plugin_tests --gtest_filter='Concurrency.*'
         # Windowless, on a display name no server can have: with DISPLAY unset JUCE reaches for :0,
         # which another program's X server may hold and take away mid-run.
         DISPLAY=:hlvd-headless TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/editor_tests --gtest_filter='EditorConcurrency.*'
+        DISPLAY=:hlvd-headless TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
+            build-tsan/update_tests --gtest_filter='UpdateWorkers.*:UpdateFlow.TwoCheckersDownloadingAtOnceBothEndVerified'
         # ---------------------------------------------------------------------------------------
 
         # --- UndefinedBehaviorSanitizer step ----------------------------------------------------

@@ -8,7 +8,7 @@
 namespace brevmoor::update
 {
 /** A cancellable HTTP GET client on the framework's web input stream, used by one worker thread
-    at a time. Redirects are never followed. The message thread may call `cancel` at any moment. */
+    at a time. Redirects are never followed. */
 class Connection
 {
 public:
@@ -28,9 +28,13 @@ public:
     /** Called with the bytes written so far; returns false to cancel. */
     using Progress = std::function<bool (int64_t bytesSoFar)>;
 
-    /** `timeoutMs` limits the connect, and how long a reply may stall (below 100 bytes a second)
-        before it is given up as unanswered. */
-    explicit Connection (int timeoutMs = 20000);
+    /** The framework's time-out, in whole seconds: it limits the connect (the name lookup
+        included), and how long a reply may stall (below 100 bytes a second) before it is given up
+        as unanswered. */
+    static constexpr int defaultTimeoutMs = 20000;
+
+    /** `timeoutMs` replaces `defaultTimeoutMs` (tests that must not wait long). */
+    explicit Connection (int timeoutMs = defaultTimeoutMs);
     ~Connection();
 
     /** A whole reply in memory; refused once it grows beyond `maxBytes`. Worker thread. */
@@ -41,7 +45,9 @@ public:
     Got download (const juce::String& url, const juce::File& file, int64_t expectedSize,
                   const Progress& progress);
 
-    /** Cancels for good: a request in progress ends soon after, and none starts. Any thread. */
+    /** Cancels for good: a request in progress ends soon after, and none starts. Any thread, but
+        it can wait as long as the network library does (a name lookup it cannot abandon), so never
+        where a user waits. */
     void cancel();
 
     bool isCancelled() const { return cancelled.load(); }

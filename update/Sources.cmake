@@ -4,6 +4,9 @@ set(HLVD_UPDATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UpdateSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DownloadFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DownloadFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModulePin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateJob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateChecker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateOverlay.cpp)
 

@@ -1,7 +1,9 @@
 #include "update/UpdateChecker.h"
 
 #include "update/Connection.h"
+#include "update/DownloadFolder.h"
 #include "update/Platform.h"
+#include "update/UpdateJob.h"
 #include "update/UpdateOverlay.h"
 #include "update/UpdateSettings.h"
 
@@ -9,32 +11,8 @@
 
 namespace brevmoor::update
 {
-/** The one worker thread: runs a job function once with its own connection. */
-class UpdateChecker::Job : public juce::Thread
-{
-public:
-    Job (std::function<void (Job&)> workToRun, int jobGeneration, juce::WeakReference<UpdateChecker> checker)
-        : juce::Thread ("Brevmoor updater")
-        , work (std::move (workToRun))
-        , generation (jobGeneration)
-        , owner (std::move (checker))
-    {
-    }
-
-    ~Job() override = default;
-
-    void run() override { work (*this); }
-
-    std::function<void (Job&)> work;
-    const int generation;
-    Connection connection;
-    /** Copied on the message thread when the job was made; dereferenced only there. */
-    const juce::WeakReference<UpdateChecker> owner;
-};
-
 namespace
 {
-constexpr int kStopWaitMs = 8000;
 constexpr size_t kMaxListBytes = 1048576;
 constexpr juce::uint32 kProgressIntervalMs = 80;
 
@@ -46,33 +24,11 @@ bool isBusy (UpdateChecker::Card card)
            card == UpdateChecker::Card::verifying;
 }
 
-/** Workers that did not end within the stop wait. They are never deleted while their thread
-    runs; each later stop deletes those that have ended since. Message thread. */
-juce::Array<juce::Thread*>& strayJobs()
-{
-    static juce::Array<juce::Thread*> jobs;
-    return jobs;
-}
-
-void deleteEndedStrayJobs()
-{
-    auto& jobs = strayJobs();
-    for (int i = jobs.size(); --i >= 0;)
-        if (!jobs[i]->isThreadRunning())
-            delete jobs.removeAndReturn (i);
-}
-
-/** Deletes a folder this checker made, and nothing outside the updates folder. */
-void deleteDownloadFolder (const juce::File& folder)
-{
-    if (folder.isAChildOf (updatesFolder()))
-        folder.deleteRecursively();
-}
-
-bool matchesInstaller (const juce::File& file, const Installer& installer)
+/** A stopped job gives up hashing: an installer of a few GiB takes a while. */
+bool matchesInstaller (const juce::File& file, const Installer& installer, const UpdateChecker::Job& job)
 {
     return file.existsAsFile() && file.getSize() == installer.size &&
-           sha256Of (file) == installer.sha256.toLowerCase();
+           sha256Of (file, [&job] { return job.isAbandoned(); }) == installer.sha256.toLowerCase();
 }
 } // namespace
 
@@ -137,6 +93,7 @@ void UpdateChecker::checkNow()
     release = {};
     allowedHosts.clear();
     downloadedFile.clear();
+    installerFolder.reset();
     card = Card::checking;
     showCard();
 
@@ -278,17 +235,21 @@ void UpdateChecker::startDownload()
                 return;
             }
 
-            // Earlier downloads of this product go first, verified or not.
-            for (const auto& old : updates.findChildFiles (juce::File::findDirectories, false, key + "-*"))
-                old.deleteRecursively();
+            // A stopped job cleans nothing: it may run on long after a newer job began.
+            if (j.isAbandoned())
+                return;
 
-            const auto folder = makeDownloadFolder (key);
-            const auto file = folder.getChildFile (installerFileName (key, version, platform));
+            // Earlier downloads of this product go first, verified or not, but none that a live
+            // job of this or another instance still uses.
+            DownloadFolder::removeUnused (key);
+
+            const auto folder = DownloadFolder::make (key);
+            const auto file = folder->getFolder().getChildFile (installerFileName (key, version, platform));
 
             auto lastProgressPost = juce::Time::getMillisecondCounter() - 1000;
             const auto reportProgress = [&] (int64_t bytes)
             {
-                if (j.threadShouldExit())
+                if (j.isAbandoned())
                     return false;
                 const auto now = juce::Time::getMillisecondCounter();
                 if ((juce::uint32) (now - lastProgressPost) >= kProgressIntervalMs || bytes == inst.size)
@@ -309,12 +270,12 @@ void UpdateChecker::startDownload()
             const auto got = j.connection.download (inst.url, file, inst.size, reportProgress);
             if (j.connection.isCancelled())
             {
-                deleteDownloadFolder (folder);
+                folder->remove();
                 return;
             }
             if (!got.succeeded())
             {
-                deleteDownloadFolder (folder);
+                folder->remove();
                 failed (got.error);
                 return;
             }
@@ -325,19 +286,20 @@ void UpdateChecker::startDownload()
                       c.card = Card::verifying;
                       c.showCard();
                   });
-            if (matchesInstaller (file, inst))
+            if (matchesInstaller (file, inst, j))
             {
                 post (j,
-                      [path = file.getFullPathName()] (UpdateChecker& c)
+                      [path = file.getFullPathName(), folder] (UpdateChecker& c)
                       {
                           c.downloadedFile = path;
+                          c.installerFolder = folder;
                           c.card = Card::readyToInstall;
                           c.showCard();
                       });
             }
             else
             {
-                deleteDownloadFolder (folder);
+                folder->remove();
                 post (j, [] (UpdateChecker& c) { c.hashRefused(); });
             }
         });
@@ -351,7 +313,7 @@ void UpdateChecker::openInstaller()
     startJob (
         [file = juce::File (downloadedFile), inst = installer] (Job& j)
         {
-            const bool ok = matchesInstaller (file, inst);
+            const bool ok = matchesInstaller (file, inst, j);
             post (j, [ok, file] (UpdateChecker& c) { c.installerChecked (ok, file); });
         });
 }
@@ -360,7 +322,9 @@ void UpdateChecker::installerChecked (bool ok, const juce::File& file)
 {
     if (!ok)
     {
-        deleteDownloadFolder (file.getParentDirectory());
+        if (installerFolder != nullptr)
+            installerFolder->remove();
+        installerFolder.reset();
         downloadedFile.clear();
         hashRefused();
         return;
@@ -472,33 +436,25 @@ void UpdateChecker::startJob (std::function<void (Job&)> work)
 {
     stopJob();
     ++generation;
-    job = std::make_unique<Job> (std::move (work), generation, self);
-    job->startThread();
+    job = std::make_shared<Job> (std::move (work), generation, self, service.timeoutMs);
+    Job::start (job);
 }
 
 void UpdateChecker::stopJob()
 {
-    deleteEndedStrayJobs();
     if (job == nullptr)
         return;
 
-    job->signalThreadShouldExit();
-    job->connection.cancel();
-    if (job->waitForThreadToExit (kStopWaitMs))
-        job.reset();
-    else
-        strayJobs().add (job.release()); // what it posts is dropped: the generation moves on below
+    // The job goes on alone until its connection gives up; what it posted before is dropped
+    // because the generation moves on.
+    Job::abandon (job);
+    job.reset();
     ++generation;
 }
 
 void UpdateChecker::post (Job& j, std::function<void (UpdateChecker&)> fn)
 {
-    juce::MessageManager::callAsync (
-        [checker = j.owner, generation = j.generation, fn = std::move (fn)]
-        {
-            if (auto* c = checker.get(); c != nullptr && c->generation == generation)
-                fn (*c);
-        });
+    j.post (std::move (fn));
 }
 
 bool UpdateChecker::urlAllowedForManifest (const juce::String& url, bool allowHttpLocal)
@@ -529,7 +485,7 @@ juce::String installerFileName (const juce::String& productKey, const Version& v
     return productKey + "-" + version.toString() + installerSuffix (platformKey);
 }
 
-juce::String sha256Of (const juce::File& file)
+juce::String sha256Of (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     juce::FileInputStream in (file);
     if (!in.openedOk() || sodium_init() < 0)
@@ -540,8 +496,7 @@ juce::String sha256Of (const juce::File& file)
     juce::HeapBlock<unsigned char> buffer (65536);
     for (;;)
     {
-        // A worker that is being stopped gives up: hashing a few GiB takes longer than the stop waits.
-        if (juce::Thread::currentThreadShouldExit())
+        if ((shouldStop && shouldStop()) || juce::Thread::currentThreadShouldExit())
             return {};
         const int n = in.read (buffer.get(), 65536);
         if (n <= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/Connection.h"
 #include "update/UpdateList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,10 +11,13 @@
 
 namespace brevmoor::update
 {
+class DownloadFolder;
+
 /** Finds, downloads, verifies and opens a newer installer of the plug-in, on request only.
     A state machine on the message thread whose states are cards over the parent window; the slow
-    work runs on one worker thread at a time, whose results come back only while the checker and
-    the job that posted them still exist. Owned by the editor for the editor's whole life. */
+    work runs on a worker thread, one for the current job, whose results come back only while the
+    checker exists and the job is still current. A stopped job is never waited for: it is left to
+    end on its own. Owned by the editor for the editor's whole life. */
 class UpdateChecker : public juce::ComponentListener
 {
 public:
@@ -42,6 +46,8 @@ public:
         juce::String platformKey;
         std::optional<Version> osVersion;
         juce::String homePage;
+        /** The connection's time-out (Connection), which bounds how long a stopped job goes on. */
+        int timeoutMs = Connection::defaultTimeoutMs;
 
         static Service standard();
     };
@@ -63,7 +69,7 @@ public:
         parent's. Starts nothing and makes no overlay. */
     UpdateChecker (const juce::String& productId, const juce::String& version, juce::Component& parent,
                    juce::LookAndFeel* lookAndFeel);
-    /** Stops a running worker (waiting up to 8000 ms) and takes the cards off the parent. */
+    /** Stops a running worker without waiting for it and takes the cards off the parent. */
     ~UpdateChecker() override;
 
     /** Starts a check of the signed update list, or brings a busy card back to the front. */
@@ -118,11 +124,13 @@ private:
     Installer installer;
     juce::StringArray allowedHosts;
     juce::String downloadedFile;
+    /** The folder of `downloadedFile`, marked in use while the checker holds it. */
+    std::shared_ptr<DownloadFolder> installerFolder;
     double progress = 0.0;
     int64_t bytesDone = 0;
     juce::String problemTitle, problemBody;
     std::unique_ptr<Overlay> overlay;
-    std::unique_ptr<Job> job;
+    std::shared_ptr<Job> job;
     int generation = 0;
 
     Service service;
@@ -145,6 +153,7 @@ juce::String installerFileName (const juce::String& productKey, const Version& v
                                 const juce::String& platformKey);
 
 /** The SHA-256 digest of the file's content, read in pieces, as 64 lower-case hexadecimal digits;
-    empty when the file cannot be read or the calling worker thread is asked to stop meanwhile. */
-juce::String sha256Of (const juce::File& file);
+    empty when the file cannot be read, or when meanwhile `shouldStop` gives true or the calling
+    framework thread is asked to exit. */
+juce::String sha256Of (const juce::File& file, const std::function<bool()>& shouldStop = {});
 } // namespace brevmoor::update

@@ -3,6 +3,8 @@
 #include "kit/Palette.h"
 #include "support/HostileSettingsFiles.h"
 #include "support/Watchdog.h"
+#include "update/LocalHttpServer.h"
+#include "update/UpdateJob.h"
 
 #include <sys/stat.h>
 
@@ -475,6 +477,38 @@ TEST_F (EditorWindow, ATooltipsRoundedCornersShowTheWindowBeneath)
     }
     // Inside, the tooltip's own panel.
     EXPECT_NE (shown.getPixelAt (area.getWidth() / 2, 2), beneath.getPixelAt (area.getWidth() / 2, 2));
+}
+
+// Behind a firewall that drops packets the update check's connect is never answered; the user
+// closes the window meanwhile. The host gets its window back at once, and the worker left behind
+// ends on its own within its connection's time-out.
+TEST_F (EditorWindow, ClosingDuringAnUpdateCheckThatIsNeverAnsweredReturnsAtOnce)
+{
+    ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "needs a display (Xvfb)";
+    const updatetest::UnansweredPort unanswered;
+    ASSERT_NE (unanswered.port(), 0) << "the system answered every connect";
+    using brevmoor::update::UpdateChecker;
+    UpdateChecker::Service firewalled;
+    firewalled.listAddress = unanswered.url ("/updates/manifest.json");
+    firewalled.allowHttpLocal = true;
+    firewalled.platformKey = "linux-x64";
+    firewalled.timeoutMs = 2000;
+
+    auto editor = open();
+    editor->addToDesktop (0);
+    editor->updateChecker.useService (firewalled);
+    editor->updateChecker.checkNow();
+    pumpMessages (800); // the connect is under way
+    ASSERT_EQ (editor->updateChecker.getCard(), UpdateChecker::Card::checking);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    editor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+
+    const auto end = juce::Time::getMillisecondCounter() + 2000 + 3000;
+    while (UpdateChecker::Job::running() > 0 && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (20);
+    EXPECT_EQ (UpdateChecker::Job::running(), 0) << "the worker outlived its time-out";
 }
 
 TEST_F (EditorWindow, ClosingEndsALearnAndLeavesTheProcessorAlone)

@@ -18,6 +18,7 @@ hlvd_add_test_executable(editor_tests editor
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorActionsTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorMenusTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/editor/EditorChoosersTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/LocalHttpServer.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/ForgivingXErrors.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
 target_link_libraries(editor_tests PRIVATE hlvd_plugin_for_tests hlvd_resources hlvd_notices)

@@ -1,3 +1,4 @@
+#include "host/HostTestSupport.h"
 #include "tools/hlvd-host/TemporaryHome.h"
 #include "tools/hlvd-host/VirtualDisplay.h"
 #include "tools/hlvd-host/XDisplay.h"
@@ -17,6 +18,10 @@
 // initialiser.
 int main (int argc, char** argv)
 {
+    // A second process of a test, in the first one's HOME and display.
+    if (argc == 2 && std::string_view (argv[1]) == "--close-during-update-check")
+        return hosttest::runCloseDuringUpdateCheck();
+
     const hlvdhost::TemporaryHome home;
     if (home.getPath().empty())
     {

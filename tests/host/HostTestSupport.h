@@ -21,4 +21,9 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
 }
+
+/** The host of HostedUpdates as a program of its own (this program's --close-during-update-check):
+    opens the built VST3's window, starts an update check, closes the window and unloads the
+    plug-in, and reports the times and, later, that it still runs. */
+int runCloseDuringUpdateCheck();
 } // namespace hosttest

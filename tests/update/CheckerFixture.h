@@ -5,6 +5,7 @@
 #include "editor/KitTestSupport.h"
 #include "kit/LookAndFeel.h"
 #include "update/UpdateChecker.h"
+#include "update/UpdateJob.h"
 #include "update/UpdateOverlay.h"
 
 #include <gtest/gtest.h>
@@ -60,27 +61,51 @@ protected:
     void TearDown() override
     {
         checker.reset();
+        // A worker that outlived its checker must not touch the next test's folders.
+        EXPECT_TRUE (workersEndWithin (brevmoor::update::Connection::defaultTimeoutMs + 5000))
+            << "a worker outlived its test";
         window.setLookAndFeel (nullptr);
         brevmoor::update::updatesFolder().deleteRecursively();
+    }
+
+    /** Runs the message loop until every job's thread has ended, at most `ms`. */
+    static bool workersEndWithin (int ms)
+    {
+        return pumpUntil ([] { return brevmoor::update::UpdateChecker::Job::running() == 0; }, ms);
     }
 
     void makeChecker (const juce::String& version)
     {
         checker.reset();
-        checker =
-            std::make_unique<brevmoor::update::UpdateChecker> ("HalvaneDropout", version, window, nullptr);
-        service ([] (auto&) {});
-        checker->useDesktop ({[this] (const juce::File& f)
-                              {
-                                  launched.push_back (f);
-                                  launchedDigests.push_back (brevmoor::update::sha256Of (f));
-                                  return launchError;
-                              },
-                              [this] (const juce::String& url) { pages.push_back (url); }});
+        checker = checkerOn (window, version);
+    }
+
+    /** A checker on `parent`, as `checker` is made: pointed at the local server, with the
+        stand-in for the system. */
+    std::unique_ptr<brevmoor::update::UpdateChecker> checkerOn (juce::Component& parent,
+                                                                const juce::String& version = "1.0.0")
+    {
+        auto made =
+            std::make_unique<brevmoor::update::UpdateChecker> ("HalvaneDropout", version, parent, nullptr);
+        service (*made, [] (auto&) {});
+        made->useDesktop ({[this] (const juce::File& f)
+                           {
+                               launched.push_back (f);
+                               launchedDigests.push_back (brevmoor::update::sha256Of (f));
+                               return launchError;
+                           },
+                           [this] (const juce::String& url) { pages.push_back (url); }});
+        return made;
     }
 
     /** Points the checker at the local server, then applies `change`. */
     void service (std::function<void (brevmoor::update::UpdateChecker::Service&)> change)
+    {
+        service (*checker, std::move (change));
+    }
+
+    void service (brevmoor::update::UpdateChecker& target,
+                  std::function<void (brevmoor::update::UpdateChecker::Service&)> change)
     {
         brevmoor::update::UpdateChecker::Service s;
         s.listAddress = server.url ("/updates/manifest.json");
@@ -89,7 +114,7 @@ protected:
         s.platformKey = "linux-x64";
         s.homePage = "https://www.brevmoor.com/";
         change (s);
-        checker->useService (s);
+        target.useService (s);
     }
 
     /** A list offering 1.2.0 with a Linux installer served at `kInstallerPath`. */
@@ -142,9 +167,11 @@ protected:
         ASSERT_TRUE (server.stalled());
     }
 
-    bool waitFor (Card card)
+    bool waitFor (Card card) { return waitFor (*checker, card); }
+
+    static bool waitFor (const brevmoor::update::UpdateChecker& c, Card card)
     {
-        return pumpUntil ([&] { return checker->getCard() == card; });
+        return pumpUntil ([&] { return c.getCard() == card; });
     }
 
     /** The download folders of this product in the updates folder. */

@@ -160,6 +160,12 @@ void LocalHttpServer::answer (int client)
             r = it->second;
     }
 
+    if (r.neverAnswer)
+    {
+        waitWhileStalled (client);
+        return;
+    }
+
     std::string head = "HTTP/1.1 " + std::to_string (r.status) + " " + reasonFor (r.status) + "\r\n";
     head += "Content-Length: " + std::to_string (r.body.size()) + "\r\nConnection: close\r\n";
     for (const auto& h : r.headers)
@@ -207,5 +213,81 @@ bool LocalHttpServer::waitWhileStalled (int client)
     }
     stalling = false;
     return goOn;
+}
+
+//==============================================================================
+namespace
+{
+/** A connect begun without waiting; -1 when it failed at once. */
+int startConnect (int port)
+{
+    const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = htons ((uint16_t) port);
+    if (::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 && errno != EINPROGRESS)
+    {
+        ::close (s);
+        return -1;
+    }
+    return s;
+}
+
+/** Whether the connect on `s` was answered within `ms`. */
+bool answered (int s, int ms)
+{
+    pollfd p{s, POLLOUT, 0};
+    if (::poll (&p, 1, ms) <= 0)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof (error);
+    return ::getsockopt (s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+} // namespace
+
+UnansweredPort::UnansweredPort()
+{
+    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+    if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 ||
+        ::listen (listener, 0) != 0 ||
+        ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+        return;
+    const int port = ntohs (address.sin_port);
+
+    // Connects fill the queue until one is left unanswered; that one stays pending too.
+    for (int i = 0; i < 16; ++i)
+    {
+        const int s = startConnect (port);
+        if (s < 0)
+            return;
+        queued.push_back (s);
+        if (!answered (s, 300))
+        {
+            boundPort = port;
+            return;
+        }
+    }
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (const int s : queued)
+        ::close (s);
+    if (listener >= 0)
+        ::close (listener);
+}
+
+std::string UnansweredPort::url (const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string (boundPort) + path;
 }
 } // namespace updatetest

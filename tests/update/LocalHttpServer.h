@@ -25,6 +25,8 @@ public:
         /** Sends only this many body bytes, then closes the connection a moment later, once the
             client has had time to read them. */
         size_t closeAfter = std::string::npos;
+        /** Reads the request and sends nothing at all; `release` closes the connection. */
+        bool neverAnswer = false;
     };
 
     LocalHttpServer();
@@ -37,7 +39,7 @@ public:
     std::string url (const std::string& path) const;
 
     void route (const std::string& path, Route r);
-    /** Lets stalled replies go on. */
+    /** Lets stalled replies go on, and closes those that never answer. */
     void release();
     /** How many requests asked for `path`. */
     int hits (const std::string& path) const;
@@ -58,5 +60,25 @@ private:
     std::map<std::string, Route> routes;
     std::map<std::string, int> requestCounts;
     std::thread thread;
+};
+
+/** A port on 127.0.0.1 whose connects are never answered, as behind a firewall that drops
+    packets: it listens, but its queue of waiting connections is kept full and nothing accepts, so
+    the system drops every further connect's SYN and the connect waits for its own time-out. */
+class UnansweredPort
+{
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+
+    /** 0 when it could not listen, or a connect was still answered. */
+    int port() const { return boundPort; }
+    /** "http://127.0.0.1:<port>" + path. */
+    std::string url (const std::string& path) const;
+
+private:
+    int listener = -1;
+    int boundPort = 0;
+    std::vector<int> queued;
 };
 } // namespace updatetest

@@ -96,8 +96,8 @@ TEST (Platform, Sha256IsStreamedOverTheWholeFile)
 
     EXPECT_EQ (sha256Of (dir.getChildFile ("missing")), "");
 
-    // A worker that was asked to stop gives up: an installer of a few GiB takes longer to hash than
-    // the checker waits for its worker.
+    // A worker that was asked to stop gives up: an installer of a few GiB takes a while to hash.
+    EXPECT_EQ (sha256Of (bigFile, [] { return true; }), "");
     struct Worker : juce::Thread
     {
         explicit Worker (const juce::File& f)

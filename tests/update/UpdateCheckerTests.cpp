@@ -342,6 +342,85 @@ TEST_F (UpdateFlow, ANewDownloadClearsEveryEarlierFolderOfTheProduct)
     EXPECT_EQ (productFolders().size(), 1);
 }
 
+// Two windows of the plug-in download at once: each clean-up leaves alone the other's download
+// in progress and, later, its verified installer.
+TEST_F (UpdateFlow, TwoCheckersDownloadingAtOnceBothEndVerified)
+{
+    const auto body = installerBytes (300000);
+    publish (listFor (body));
+    serveInstaller (body, 65536 + 100);
+    juce::Component secondWindow;
+    secondWindow.setSize (960, 600);
+    auto second = checkerOn (secondWindow);
+    checker->checkNow();
+    second->checkNow();
+    ASSERT_TRUE (waitFor (Card::available));
+    ASSERT_TRUE (waitFor (*second, Card::available));
+
+    // The first download is held part way; the second cleans up and then waits for the server.
+    checker->primaryClicked();
+    ASSERT_TRUE (pumpUntil ([&] { return server.stalled(); }));
+    const auto first = productFolders();
+    ASSERT_EQ (first.size(), 1);
+    second->primaryClicked();
+    EXPECT_TRUE (pumpUntil ([&] { return productFolders().size() == 2; }, 5000))
+        << "the second cleared the first";
+    server.release();
+    ASSERT_TRUE (waitFor (Card::readyToInstall)) << checker->getProblemBody();
+    ASSERT_TRUE (waitFor (*second, Card::readyToInstall)) << second->getProblemBody();
+    EXPECT_NE (checker->getDownloadedFile(), second->getDownloadedFile());
+    EXPECT_TRUE (contents (juce::File (checker->getDownloadedFile())) == body);
+    EXPECT_TRUE (contents (juce::File (second->getDownloadedFile())) == body);
+
+    // The second downloads again: its own earlier folder goes, the first's verified installer
+    // stays and opens.
+    const juce::File secondsEarlier (second->getDownloadedFile());
+    second->checkNow();
+    ASSERT_TRUE (waitFor (*second, Card::available));
+    second->primaryClicked();
+    ASSERT_TRUE (waitFor (*second, Card::readyToInstall)) << second->getProblemBody();
+    EXPECT_FALSE (secondsEarlier.exists());
+    EXPECT_EQ (productFolders().size(), 2);
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::installerOpen)) << checker->getProblemBody();
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0].getParentDirectory(), first[0]);
+}
+
+// Another instance may run in another process, such as a second host: a folder it uses is left
+// alone until that process is gone.
+TEST_F (UpdateFlow, AFolderInUseByAnotherProcessSurvivesTheCleanUp)
+{
+    juce::ChildProcess other;
+    ASSERT_TRUE (
+        other.start ({juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                      "--hold-download-folder", "HalvaneDropout"},
+                     juce::ChildProcess::wantStdOut));
+    // One byte at a time: a read waits until its whole buffer is filled.
+    std::string said;
+    for (char c = 0; c != '\n' && other.readProcessOutput (&c, 1) == 1;)
+        said += c;
+    const juce::File held (juce::String (said).trim());
+    ASSERT_TRUE (held.isAChildOf (updatesFolder())) << said;
+    ASSERT_TRUE (held.isDirectory());
+
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall)) << checker->getProblemBody();
+    EXPECT_TRUE (held.isDirectory());
+    EXPECT_EQ (productFolders().size(), 2);
+
+    // Its mark goes with the process, however it ends.
+    EXPECT_TRUE (other.kill());
+    EXPECT_TRUE (other.waitForProcessToFinish (5000));
+    checker->checkNow();
+    ASSERT_TRUE (waitFor (Card::available));
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall)) << checker->getProblemBody();
+    EXPECT_FALSE (held.exists());
+    EXPECT_EQ (productFolders().size(), 1);
+}
+
 TEST_F (UpdateFlow, CancelDuringACheckStopsItAndNothingLaterChangesTheCard)
 {
     LocalHttpServer::Route slow{200, envelope (key, goodPayload().dump()), {}};
@@ -370,6 +449,8 @@ TEST_F (UpdateFlow, CancelDuringADownloadDropsItsFolderAndItsLateProgress)
 
     checker->dismiss();
     EXPECT_EQ (checker->getCard(), Card::hidden);
+    // The worker deletes its folder on its way out.
+    ASSERT_TRUE (workersEndWithin (5000));
     EXPECT_TRUE (productFolders().isEmpty());
     pumpFor (300);
     EXPECT_EQ (checker->getBytesDone(), 0);
@@ -399,11 +480,10 @@ TEST_F (UpdateFlow, ClosingTheWindowDuringADownloadStopsTheWorkerAndLeavesNoPart
 {
     ASSERT_NO_FATAL_FAILURE (startStalledDownload (2 * 65536 + 100));
 
-    // The worker deletes its folder only on its way out, so a folder gone when the destructor
-    // returns means the worker ended inside the wait, not that the wait gave up.
     checker.reset();
-    EXPECT_TRUE (productFolders().isEmpty());
     EXPECT_EQ (window.getNumChildComponents(), 0);
+    ASSERT_TRUE (workersEndWithin (5000));
+    EXPECT_TRUE (productFolders().isEmpty());
     pumpFor (300); // the progress it posted finds no checker
     EXPECT_TRUE (productFolders().isEmpty());
 }
