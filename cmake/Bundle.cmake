@@ -17,9 +17,12 @@ file(CONFIGURE OUTPUT ${hlvd_exports} CONTENT [[
     local: *;
 };
 ]])
+# JUCE's modules put ALSA on the link line, which a plug-in never calls: a library nothing uses is
+# not needed (Debian's gcc does this by default, but not with sanitizers, nor do other toolchains).
 target_link_options(HalvaneDropout_VST3 PRIVATE
     LINKER:--version-script=${hlvd_exports}
-    LINKER:--exclude-libs,ALL)
+    LINKER:--exclude-libs,ALL
+    LINKER:--as-needed)
 set_property(TARGET HalvaneDropout_VST3 APPEND PROPERTY LINK_DEPENDS ${hlvd_exports})
 
 # Under the install prefix always, so that `cmake --install --prefix` and DESTDIR decide where it

@@ -68,11 +68,18 @@ TEST (Bundle, NeedsNoLibraryBeyondTheRuntimeAndWhatEveryX11DesktopHas)
 {
     const juce::StringArray desktop{"libc.so.6", "libm.so.6",      "libstdc++.so.6", "libgcc_s.so.1",
                                     "libz.so.1", "libpng16.so.16", "libjpeg.so.62",  "libfreetype.so.6"};
+    // A sanitizer build's module needs the sanitizers' runtimes too (-DHLVD_SANITIZE=address,undefined).
+    juce::StringArray sanitizers;
+    for (const auto& name : juce::StringArray::fromTokens (HLVD_TEST_SANITIZERS, ",", {}))
+        sanitizers.add (name == "undefined" ? juce::String ("libubsan")
+                                            : "lib" + name.substring (0, 1) + "san");
+
     const auto so = builtModule();
     ASSERT_TRUE (so.ok);
     EXPECT_TRUE (so.needed.contains ("libc.so.6")) << "the reader found no needs at all";
     for (const auto& library : so.needed)
-        EXPECT_TRUE (desktop.contains (library) || library.startsWith ("ld-linux"))
+        EXPECT_TRUE (desktop.contains (library) || library.startsWith ("ld-linux") ||
+                     sanitizers.contains (library.upToFirstOccurrenceOf (".so", false, false)))
             << library << " is needed to load, and a desktop may not have it";
 }
 
