@@ -49,8 +49,11 @@ public:
 
         const auto probe = run ({"/bin/true"});
         if (probe.exitCode != 0)
-            problem = "cannot hide libcurl in a mount namespace here (" + probe.output.trim() +
-                      "); run as root or allow unprivileged user namespaces";
+            problem =
+                "cannot hide libcurl in a mount namespace here (" +
+                (probe.output.trim().isNotEmpty() ? probe.output.trim()
+                                                  : "unshare ended with " + juce::String (probe.exitCode)) +
+                "); run as root or allow unprivileged user namespaces";
     }
 
     /** Empty when programs can be run without libcurl here. */
