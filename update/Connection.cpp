@@ -10,7 +10,7 @@ namespace
 const char* const kCancelled = "cancelled";
 const char* const kNoAnswer = "no answer from the update server (are you online?)";
 const char* const kWriteFailed = "could not write the download (is the disk full?)";
-const char* const kNoHttpsLibrary = "this system's HTTPS library, libcurl, could not be loaded";
+const char* const kNoHttpsLibrary = "the system's HTTPS library (libcurl) could not be loaded";
 constexpr int kListReadBytes = 16384;
 constexpr int kDownloadReadBytes = 65536;
 constexpr size_t kFileBufferBytes = 16384;

@@ -152,10 +152,10 @@ TEST (BundleWithoutLibcurl, ChecksForUpdatesToTheNoAnswerCard)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 
-    // The card's ground, below its buttons; the scene shows there without it.
+    // The card's ground beside its text, where the scene shows without it.
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_EQ (image.getWidth(), 960) << run.output;
-    EXPECT_GT (panelShare (image, {260, 372, 440, 10}), 0.9f) << "no card";
+    EXPECT_GT (panelShare (image, {256, 260, 16, 80}), 0.9f) << "no card";
 }
 
 TEST (BundleInstall, LandsUnderTheGivenPrefixOrDestdirStrippedAndLoads)

@@ -34,7 +34,7 @@ TEST_F (UpdateWithoutLibcurl, ShowsTheNoAnswerCardThatSaysWhyAndSendsNothing)
     EXPECT_EQ (checker->getProblemTitle(), "Couldn't check for updates");
     EXPECT_EQ (
         checker->getProblemBody(),
-        "No answer from the update server (this system's HTTPS library, libcurl, could not be loaded). "
-        "Check your internet connection and try again, or get the latest version from the download page.");
+        "The system's HTTPS library (libcurl) could not be loaded. Check your internet connection and try "
+        "again, or get the latest version from the download page.");
     EXPECT_EQ (server.hits ("/updates/manifest.json"), 0);
 }
