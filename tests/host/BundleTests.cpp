@@ -12,6 +12,7 @@ namespace
 {
 using hlvdtest::runProgram;
 using hosttest::bundlePath;
+using hosttest::hostToolWindowless;
 using hosttest::hostToolWithoutDisplay;
 using hosttest::panelShare;
 using hosttest::SharedObject;
@@ -115,7 +116,7 @@ TEST (BundleWithoutLibcurl, LoadsListsItsThirteenParametersAndRendersAsItDoesWit
     HLVD_NEED_A_DESKTOP_WITHOUT_LIBCURL (without)
     const Scratch scratch;
 
-    const auto info = without.run (hostToolWithoutDisplay ({"info", bundlePath}));
+    const auto info = without.run (hostToolWindowless ({"info", bundlePath}));
     ASSERT_EQ (info.exitCode, 0) << info.output;
     EXPECT_TRUE (info.output.contains ("\nParameters: 13 ")) << info.output;
 
@@ -125,11 +126,11 @@ TEST (BundleWithoutLibcurl, LoadsListsItsThirteenParametersAndRendersAsItDoesWit
     const auto withFile = scratch.dir.getChildFile ("with.wav");
     auto args = render;
     args.add (withoutFile.getFullPathName());
-    const auto rendered = without.run (hostToolWithoutDisplay (args));
+    const auto rendered = without.run (hostToolWindowless (args));
     ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
     args = render;
     args.add (withFile.getFullPathName());
-    const auto renderedWith = runProgram (hostToolWithoutDisplay (args));
+    const auto renderedWith = runProgram (hostToolWindowless (args));
     ASSERT_EQ (renderedWith.exitCode, 0) << renderedWith.output;
 
     EXPECT_GT (peakOf (withoutFile), 0.01f);
@@ -201,7 +202,7 @@ TEST (BundleInstall, LandsUnderTheGivenPrefixOrDestdirStrippedAndLoads)
             EXPECT_FALSE (section.startsWith (".debug") || section == ".symtab") << section;
 
         const auto bundle = c.module.getParentDirectory().getParentDirectory().getParentDirectory();
-        const auto info = runProgram (hostToolWithoutDisplay ({"info", bundle.getFullPathName()}));
+        const auto info = runProgram (hostToolWindowless ({"info", bundle.getFullPathName()}));
         EXPECT_EQ (info.exitCode, 0) << info.output;
         EXPECT_TRUE (info.output.contains ("\nParameters: 13 ")) << info.output;
     }

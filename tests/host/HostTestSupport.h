@@ -9,10 +9,20 @@ namespace hosttest
 /** The VST3 bundle this build made. */
 inline const juce::String bundlePath{HLVD_TEST_VST3_BUNDLE};
 
-/** The command line of hlvd-host with `args` and without a DISPLAY, as on a machine that has none. */
+/** The command line of hlvd-host with `args` and without a DISPLAY, as on a machine that has none
+    (`screenshot` then starts a display of its own). */
 inline juce::StringArray hostToolWithoutDisplay (const juce::StringArray& args)
 {
     juce::StringArray command{"/usr/bin/env", "-u", "DISPLAY", HLVD_TEST_HOST_TOOL};
+    command.addArray (args);
+    return command;
+}
+
+/** The same on a display name no server can have, for commands that open no window: with DISPLAY
+    unset JUCE reaches for :0, which another program's X server may hold and take away mid-run. */
+inline juce::StringArray hostToolWindowless (const juce::StringArray& args)
+{
+    juce::StringArray command{"/usr/bin/env", "DISPLAY=:hlvd-headless", HLVD_TEST_HOST_TOOL};
     command.addArray (args);
     return command;
 }
