@@ -21,3 +21,16 @@ target_include_directories(hlvd_kit PRIVATE
 target_compile_definitions(hlvd_kit PRIVATE $<TARGET_PROPERTY:HalvaneDropout,COMPILE_DEFINITIONS>)
 target_compile_options(hlvd_kit PRIVATE $<TARGET_PROPERTY:HalvaneDropout,COMPILE_OPTIONS>)
 hlvd_warn(hlvd_kit)
+
+# What the include root cannot stop (a path that climbs out of kit/, a header only the editor
+# compiles) is read from every file of kit/ before the kit builds.
+file(GLOB hlvd_kit_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/kit/*.h" "${PROJECT_SOURCE_DIR}/kit/*.cpp")
+set(hlvd_kit_stamp "${CMAKE_CURRENT_BINARY_DIR}/kit-includes.stamp")
+add_custom_command(OUTPUT "${hlvd_kit_stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DKIT_DIR=${PROJECT_SOURCE_DIR}/kit" "-DPROJECT_DIR=${PROJECT_SOURCE_DIR}"
+        "-DSTAMP=${hlvd_kit_stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/KitIncludes.cmake"
+    DEPENDS ${hlvd_kit_files} "${PROJECT_SOURCE_DIR}/cmake/KitIncludes.cmake"
+    COMMENT "Checking that kit/ includes nothing of the project outside kit/"
+    VERBATIM)
+add_custom_target(hlvd_kit_includes DEPENDS "${hlvd_kit_stamp}")
+add_dependencies(hlvd_kit hlvd_kit_includes)

@@ -211,8 +211,9 @@ void DropoutEngine::endCalibration()
     whiteGarbleLowPass.reset();
     tapeBurble.reset();
     burbleIndex = std::numeric_limits<std::int64_t>::lowest();
-    // What the measurement left in the working buffers would otherwise differ from an engine
-    // that took the calibration as it was kept.
+    // Processing writes the working buffers before it reads them, so what the measurement left
+    // there is never heard; they are cleared all the same, so that an engine that measured starts
+    // exactly as one that took the kept calibration whatever a later change reads first.
     clearChunkBuffers();
 }
 

@@ -109,6 +109,9 @@ TEST (DropoutEngineCalibration, AnEngineThatTookAKeptCalibrationSoundsAsTheOneTh
 {
     hlvd::CalibrationCache::forget();
     DropoutEngine measuring, taking;
+    // The taking engine ran at another rate before, as after a host's rate change: whatever taking
+    // a kept calibration leaves unset keeps that rate's value.
+    taking.prepare (96000.0, 512, 2);
     measuring.prepare (44100.0, 512, 2);
     taking.prepare (44100.0, 512, 2);
     EXPECT_EQ (DropoutEngineProbe::burbleGain (taking), DropoutEngineProbe::burbleGain (measuring));

@@ -33,3 +33,10 @@ target_compile_definitions(editor_tests PRIVATE HLVD_PICTURE_DIR="${CMAKE_BINARY
     HLVD_VST3_SDK_DIR="${HLVD_VST3_SDK_DIR}"
     HLVD_NOTICES_TOOL="$<TARGET_FILE:hlvd-notices>")
 add_dependencies(editor_tests hlvd-notices)
+
+# The check that keeps the widget kit from including another floor of the house, on the kit and
+# on made-up kit files.
+add_test(NAME KitIncludes.AnIncludeOutsideTheKitStopsTheBuild
+    COMMAND "${CMAKE_COMMAND}" "-DPROJECT_DIR=${PROJECT_SOURCE_DIR}"
+        "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/kit-includes-test" -P "${PROJECT_SOURCE_DIR}/tests/editor/KitIncludesTest.cmake")
+set_tests_properties(KitIncludes.AnIncludeOutsideTheKitStopsTheBuild PROPERTIES LABELS editor)

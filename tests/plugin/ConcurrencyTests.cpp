@@ -1,9 +1,12 @@
 #include "PluginTestSupport.h"
+#include "engine/CalibrationCache.h"
 #include "support/Worker.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <thread>
 
 using namespace plugintest;
@@ -209,4 +212,58 @@ TEST (Concurrency, AStateSavedDuringAnABSwitchHoldsOneSlotOrTheOther)
         EXPECT_GE (host.rounds.load(), 400);
     }
     EXPECT_EQ (torn.load(), 0);
+}
+
+// A host activates the instances of a session at once, each on a thread of its own, at a rate the
+// process has not measured yet: their noise calibrations are measured side by side and kept in the
+// one store of the process. Built with ThreadSanitizer this is the race check; built normally it
+// checks that every instance then sounds exactly as one that measured the rate alone.
+TEST (Concurrency, InstancesPreparedAtOnceAtANewRateSoundAsOneThatMeasuredItAlone)
+{
+    constexpr double rate = 22050.0; // the smallest common rate: a short measurement, even under TSan
+    constexpr int block = 256;
+    const auto prepared = [] (HLVDProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+    };
+    /** Forty blocks of noise through every noise source at full damage. */
+    const auto render = [] (HLVDProcessor& p)
+    {
+        automate (p, "chance", 1.0f);
+        automate (p, "damage", 1.0f);
+        automate (p, "noise", 1.0f);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, block);
+        for (int b = 0; b < 40; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, sample (random));
+            juce::MidiBuffer none;
+            p.processBlock (buffer, none);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
+        }
+        return out;
+    };
+
+    hlvd::CalibrationCache::forget();
+    std::array<HLVDProcessor, 4> session;
+    {
+        std::array<std::thread, session.size()> hosts;
+        for (size_t i = 0; i < session.size(); ++i)
+            hosts[i] = std::thread ([&, i] { prepared (session[i]); });
+        for (auto& host : hosts)
+            host.join();
+    }
+
+    hlvd::CalibrationCache::forget();
+    HLVDProcessor alone;
+    prepared (alone);
+    const auto expected = render (alone);
+    for (auto& instance : session)
+        EXPECT_TRUE (render (instance) == expected);
 }
