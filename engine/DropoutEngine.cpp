@@ -107,7 +107,9 @@ DropoutEngine::~DropoutEngine() = default;
 
 void DropoutEngine::prepare (double newSampleRate, int newMaxBlock, int channels)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    // A rate from the host is outside input: an infinity or one far beyond any audio interface would
+    // size the buffers past what memory holds, or calibrate for minutes.
+    sampleRate = (newSampleRate > 0.0 && newSampleRate <= maxSampleRate) ? newSampleRate : 44100.0;
     maxBlock = std::max (1, newMaxBlock);
     numChannels = juce::jlimit (1, 2, channels);
     burblePeriod = std::max<std::int64_t> (1, std::llround (0.008 * sampleRate));

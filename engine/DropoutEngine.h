@@ -78,7 +78,11 @@ public:
     DropoutEngine (const DropoutEngine&) = delete;
     DropoutEngine& operator= (const DropoutEngine&) = delete;
 
-    /** Builds everything for a sample rate in Hz (non-positive: 44100), a largest block in samples
+    /** The highest sample rate taken, in Hz: twice the highest audio interfaces run at. */
+    static constexpr double maxSampleRate = 1536000.0;
+
+    /** Builds everything for a sample rate in Hz (not a number in 0 < rate <= maxSampleRate:
+        44100), a largest block in samples
         (at least 1) and 1 or 2 channels, calibrates the noise sources (measured by the process's
         first prepare at the rate, kept for every later one), then resets. Not on the audio thread. */
     void prepare (double newSampleRate, int newMaxBlock, int channels);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace enginetest;
 
 namespace
@@ -84,4 +86,25 @@ TEST (DropoutEngineLifecycle, ProcessBeforePrepareLeavesTheAudioAndTheEngineUnto
     EXPECT_EQ (differingSamples (Renderer{}.run (early, heavy(), signal, signal),
                                  Renderer{}.run (fresh, heavy(), signal, signal)),
                0);
+}
+
+TEST (DropoutEngineLifecycle, ARateThatIsNoSoundRateIsTakenAsTheFallbackRate)
+{
+    // A host's infinity or a rate far beyond any audio interface would size buffers past what
+    // memory holds (an exception out of prepare) or calibrate for minutes.
+    const auto in = noiseSignal ((int) (0.25 * 44100.0), 44);
+    const auto s = heavy (1);
+    DropoutEngine reference;
+    reference.prepare (44100.0, 512, 2);
+    const auto expected = Renderer{}.run (reference, s, in, in);
+
+    for (const double hostRate : {std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 1.0e12, -48000.0, 0.0})
+    {
+        SCOPED_TRACE (hostRate);
+        DropoutEngine e;
+        e.prepare (hostRate, 512, 2);
+        EXPECT_EQ (e.getSampleRate(), 44100.0);
+        EXPECT_EQ (differingSamples (Renderer{}.run (e, s, in, in), expected), 0);
+    }
 }
