@@ -24,6 +24,8 @@ enum MainItem
     folderItem = 20004,
     updatesItem = 20005
 };
+static_assert (firstUserFile + mostUserFiles - 1 <= lastUserFile && lastUserFile < resetItem,
+               "every listed user file needs an id of its own");
 
 /** Settings menu ids below the window sizes, which are 100 + the scale in percent. */
 enum SettingsItem

@@ -16,13 +16,28 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace editortest
 {
-/** Runs the message loop for `ms` milliseconds: timers, async updates, repaints of real windows. */
+/** Runs the message loop (timers, async updates, repaints of real windows) until `done` holds;
+    false when it still did not after `limitMs`. The limit only ends a wait that would never end:
+    keep it generous, a loaded machine runs timers late. */
+template <typename Predicate>
+bool pumpUntil (Predicate done, int limitMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + limitMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** Runs the message loop for `ms` milliseconds. */
 inline void pumpMessages (int ms)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    pumpUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; }, ms + 1000);
 }
 
 /** Brings a window on the desktop to the front until the window manager gives it the keyboard;

@@ -320,8 +320,8 @@ TEST_F (EditorWindow, AScaleChangeIsWrittenAfterAPauseAndOnClosing)
     editor->setSize (1200, 750);
     EXPECT_EQ (storedScale(), "absent");
     editor->setSize (1440, 900);
-    pumpMessages (WindowScaleFile::millisecondsBeforeSaving + 300);
-    EXPECT_EQ (storedScale(), "1.500");
+    EXPECT_EQ (storedScale(), "absent");
+    EXPECT_TRUE (pumpUntil ([] { return storedScale() == "1.500"; })) << "the pause never ended in a write";
 
     editor->setSize (720, 450);
     editor.reset();
