@@ -1,8 +1,9 @@
 // The built VST3's update check behind a proxy that never answers, as a host runs it: the window
 // closes and the host unloads the plug-in at once, and the check's worker, left behind, later
 // runs on without harm although the host has closed its module (the module pins itself; a gcc
-// build's unique symbols alone already keep it mapped). The host is a second process of this
-// program (runCloseDuringUpdateCheck), which goes on living after the unload to show that.
+// build's unique symbols alone already keep it mapped), and the plug-in loads and opens again
+// from the module that stayed. The host is a second process of this program
+// (runCloseDuringUpdateCheck), which goes on living after the unload to show that.
 #include "host/HostTestSupport.h"
 #include "tools/hlvd-host/HostKit.h"
 #include "update/LocalHttpServer.h"
@@ -30,6 +31,19 @@ std::string nextLine (juce::ChildProcess& child)
         line += c;
     return line;
 }
+/** The built plug-in with its window open; no window (and a line that says why) when either
+    failed. */
+std::pair<std::unique_ptr<juce::AudioPluginInstance>, std::unique_ptr<hlvdhost::EditorWindow>>
+openBuiltPlugin()
+{
+    juce::String error;
+    auto plugin =
+        hlvdhost::loadPlugin (hosttest::bundlePath, hosttest::sampleRate, hosttest::blockSize, 2, error);
+    auto window = plugin != nullptr ? hlvdhost::EditorWindow::open (*plugin, error) : nullptr;
+    if (window == nullptr)
+        std::cout << "failed: " << error << std::endl;
+    return {std::move (plugin), std::move (window)};
+}
 } // namespace
 
 namespace hosttest
@@ -39,14 +53,9 @@ int runCloseDuringUpdateCheck()
     double closeMs = 0.0, unloading = 0.0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        juce::String error;
-        auto plugin = hlvdhost::loadPlugin (bundlePath, sampleRate, blockSize, 2, error);
-        auto window = plugin != nullptr ? hlvdhost::EditorWindow::open (*plugin, error) : nullptr;
+        auto [plugin, window] = openBuiltPlugin();
         if (window == nullptr)
-        {
-            std::cout << "failed: " << error << std::endl;
             return 1;
-        }
         for (const auto& action :
              {hlvdhost::clickAtCanvas (menuKey), hlvdhost::typeKey ("Up"), hlvdhost::typeKey ("Return")})
         {
@@ -71,6 +80,15 @@ int runCloseDuringUpdateCheck()
 
     // The parent now lets the held request go on, and the worker wakes.
     juce::Thread::sleep (2000);
+
+    // A host that loads the plug-in again gets the module that stayed.
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto [plugin, window] = openBuiltPlugin();
+        if (window == nullptr)
+            return 1;
+        hlvdhost::EditorWindow::dispatchFor (300);
+    }
     std::cout << "survived" << std::endl;
     return 0;
 }
