@@ -3,10 +3,7 @@
 #include "update/UpdateChecker.h"
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

@@ -2,10 +2,7 @@
 
 // Without the framework, so that a test can build it into a small module of its own.
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 #else
 #include <dlfcn.h>
 #endif

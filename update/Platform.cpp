@@ -2,7 +2,7 @@
 
 #if JUCE_WINDOWS
 // shellapi.h uses the types of windows.h without including it.
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 
 #include <shellapi.h>
 #else
