@@ -9,6 +9,7 @@ target_compile_definitions(hlvd_juce_config INTERFACE
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
@@ -20,8 +21,10 @@ target_compile_options(hlvd_juce_config INTERFACE
     $<$<OR:$<CXX_COMPILER_ID:GNU>,$<CXX_COMPILER_ID:Clang>,$<CXX_COMPILER_ID:AppleClang>>:-ffp-contract=off>
     $<$<CXX_COMPILER_ID:MSVC>:/fp:precise>)
 
-# JUCE_USE_CURL needs libcurl wherever juce_core is compiled.
-target_link_libraries(hlvd_juce_config INTERFACE PkgConfig::CURL)
+# juce_core takes libcurl's header; the library itself is opened at the first web request, so that
+# nothing built here needs it to load (the update checker says so when it cannot be opened).
+target_include_directories(hlvd_juce_config INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::CURL,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The modules the DSP layer may use, compiled into a static library for executables that do not
 # link the plug-in (DSP tests and benchmarks). The plug-in compiles its own copy of the modules.

@@ -7,8 +7,6 @@ include(${PROJECT_SOURCE_DIR}/update/Sources.cmake)
 # Both off by default, so that CI and the tests never write outside the build folder.
 option(HLVD_COPY_VST3 "Copy the VST3 bundle to HLVD_VST3_COPY_DIR after every build" OFF)
 set(HLVD_VST3_COPY_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where HLVD_COPY_VST3 puts the VST3 bundle")
-set(HLVD_VST3_INSTALL_DIR "lib/vst3" CACHE PATH
-    "Where `cmake --install` puts the VST3 bundle on Linux (relative paths are under the prefix)")
 
 set(HLVD_FORMATS VST3)
 if(HLVD_AAX_SDK_PATH)
@@ -48,7 +46,7 @@ target_link_libraries(HalvaneDropout
         hlvd_kit
         hlvd_resources
         hlvd_notices
-        PkgConfig::EXPAT
+        hlvd_expat
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_cryptography
@@ -56,7 +54,7 @@ target_link_libraries(HalvaneDropout
     PUBLIC
         hlvd_dsp
         hlvd_juce_config
-        PkgConfig::SODIUM
+        hlvd_sodium
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 
@@ -69,15 +67,6 @@ target_include_directories(hlvd_plugin_for_tests INTERFACE
     $<TARGET_PROPERTY:HalvaneDropout,INCLUDE_DIRECTORIES>)
 target_compile_definitions(hlvd_plugin_for_tests INTERFACE
     $<TARGET_PROPERTY:HalvaneDropout,COMPILE_DEFINITIONS>)
-
-# The bundle's layout on Linux, under a folder that VST3 hosts scan (/usr/lib/vst3,
-# /usr/local/lib/vst3, ~/.vst3).
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    get_target_property(hlvd_product HalvaneDropout JUCE_PRODUCT_NAME)
-    install(TARGETS HalvaneDropout_VST3
-        LIBRARY DESTINATION "${HLVD_VST3_INSTALL_DIR}/${hlvd_product}.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux"
-        COMPONENT vst3)
-endif()
 
 set(HLVD_VST3_BUNDLE
     "$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."

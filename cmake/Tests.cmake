@@ -41,7 +41,13 @@ if(HLVD_BUILD_PLUGIN)
         HLVD_TEST_VST3_BUNDLE="$<TARGET_FILE_DIR:HalvaneDropout_VST3>/../.."
         HLVD_TEST_HOST_TOOL="$<TARGET_FILE:hlvd-host>"
         HLVD_TEST_UPDATE_HOST="${HLVD_UPDATE_HOST}"
-        HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures")
+        HLVD_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures"
+        HLVD_TEST_CMAKE="${CMAKE_COMMAND}"
+        HLVD_TEST_CMAKE_GENERATOR="${CMAKE_GENERATOR}"
+        HLVD_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        HLVD_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
+        HLVD_TEST_VST3_INSTALL_DIR="${HLVD_VST3_INSTALL_DIR}"
+        HLVD_TEST_SANITIZERS="${HLVD_SANITIZE}")
 endif()
 
 # Every layer is named here; include() stops the configure when a layer's file is missing, so a

@@ -134,8 +134,11 @@ void UndoHistory::redo()
     if (stacks.redo.empty())
         return;
 
-    // No capacity check: a redo only gives back steps that an undo removed.
+    // A checkpoint that changed nothing after an undo keeps the redo steps but adds a step, so a
+    // redo can push the history past its capacity.
     stacks.undo.push_back (capture());
+    if ((int) stacks.undo.size() > capacity)
+        stacks.undo.erase (stacks.undo.begin());
     auto target = std::move (stacks.redo.back());
     stacks.redo.pop_back();
     apply (target);

@@ -89,8 +89,8 @@ case "${1:-}" in
         UBSAN_OPTIONS="print_stacktrace=1" build-ubsan/dsp_tests
         # ---------------------------------------------------------------------------------------
 
-        # In CI the DAW test must run, never skip.
-        [[ -n "${CI:-}" ]] && export HLVD_REQUIRE_ARDOUR=1
+        # In CI the DAW test and the tests that hide libcurl in a mount namespace must run, never skip.
+        [[ -n "${CI:-}" ]] && export HLVD_REQUIRE_ARDOUR=1 HLVD_REQUIRE_NAMESPACES=1
         # Editor tests open windows: give them a display with a window manager.
         if [[ -z "${DISPLAY:-}" ]]; then
             exec xvfb-run -a -s "-screen 0 1920x1080x24" tools/ci-ctest.sh build-ci

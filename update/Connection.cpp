@@ -1,6 +1,7 @@
 #include "update/Connection.h"
 
 #include "update/DownloadFile.h"
+#include "update/Platform.h"
 
 namespace brevmoor::update
 {
@@ -9,6 +10,7 @@ namespace
 const char* const kCancelled = "cancelled";
 const char* const kNoAnswer = "no answer from the update server (are you online?)";
 const char* const kWriteFailed = "could not write the download (is the disk full?)";
+const char* const kNoHttpsLibrary = "the system's HTTPS library (libcurl) could not be loaded";
 constexpr int kListReadBytes = 16384;
 constexpr int kDownloadReadBytes = 65536;
 constexpr size_t kFileBufferBytes = 16384;
@@ -46,6 +48,11 @@ bool Connection::open (const juce::String& url, const juce::String& headers, Got
     if (cancelled.load())
     {
         got.error = kCancelled;
+        return false;
+    }
+    if (!httpsLibraryLoads())
+    {
+        got.error = kNoHttpsLibrary;
         return false;
     }
 

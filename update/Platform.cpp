@@ -164,6 +164,28 @@ bool ensurePrivateFolder (const juce::File& folder)
 #endif
 }
 
+bool httpsLibraryLoads()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The names the framework tries, in its order, and every function it takes from the first that
+    // opens: with one missing, it would make its stream from a table it never filled.
+    juce::DynamicLibrary libcurl;
+    for (const auto* name : {"libcurl.so", "libcurl.so.4", "libcurl.so.3"})
+        if (libcurl.open (name))
+            break;
+    if (libcurl.getNativeHandle() == nullptr)
+        return false;
+    for (const auto* function :
+         {"curl_easy_init", "curl_easy_setopt", "curl_easy_cleanup", "curl_easy_getinfo",
+          "curl_multi_add_handle", "curl_multi_cleanup", "curl_multi_fdset", "curl_multi_info_read",
+          "curl_multi_init", "curl_multi_perform", "curl_multi_remove_handle", "curl_multi_timeout",
+          "curl_slist_append", "curl_slist_free_all", "curl_version_info"})
+        if (libcurl.getFunction (function) == nullptr)
+            return false;
+#endif
+    return true;
+}
+
 juce::String launchInstaller (const juce::File& file)
 {
 #if JUCE_MAC

@@ -27,6 +27,11 @@ std::optional<Version> thisOsVersion();
     folder is shared, and another user may have put a link or a folder of their own there first. */
 bool ensurePrivateFolder (const juce::File& folder);
 
+/** Whether the framework's web streams can work here. On Linux they use libcurl, which the
+    framework opens at the first request and which a desktop may lack; elsewhere the system's own
+    HTTP client, always there. Not on the message thread: the first call opens the library. */
+bool httpsLibraryLoads();
+
 /** Hands a verified installer to the system: the macOS installer application, the Windows shell's
     default action, or on Linux the file manager on the installer's folder (the file itself is
     never run). An error text for the user, empty on success. Message thread. */

@@ -1,5 +1,6 @@
 // hlvd-host screenshot: its steps through the hosting code, and the command as a user runs it.
 #include "host/HostTestSupport.h"
+#include "support/ProgramRun.h"
 #include "tools/hlvd-host/HostKit.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,12 @@
 namespace
 {
 using hosttest::bundlePath;
-const juce::String hostTool{HLVD_TEST_HOST_TOOL};
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using hosttest::panelShare;
 
 // Runs hlvd-host without a DISPLAY, as on a machine that has none.
-Run runWithoutDisplay (const juce::StringArray& args)
+hlvdtest::ProgramRun runWithoutDisplay (const juce::StringArray& args)
 {
-    juce::StringArray command{"/usr/bin/env", "-u", "DISPLAY", hostTool};
-    command.addArray (args);
-
-    Run run;
-    juce::ChildProcess child;
-    if (!child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-
-    run.output = child.readAllProcessOutput();
-    if (child.waitForProcessToFinish (120000))
-        run.exitCode = (int) child.getExitCode();
-    return run;
+    return hlvdtest::runProgram (hosttest::hostToolWithoutDisplay (args));
 }
 
 int distinctColours (const juce::Image& image)
@@ -45,18 +29,6 @@ int distinctColours (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
             colours.insert (bitmap.getPixelColour (x, y).getARGB());
     return (int) colours.size();
-}
-
-// The share of `area`'s pixels in the kit's panel colour, the ground of the menus and the notices.
-float panelShare (const juce::Image& image, juce::Rectangle<int> area)
-{
-    const juce::Colour panel (0xff121214);
-    int n = 0;
-    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += bitmap.getPixelColour (x, y) == panel ? 1 : 0;
-    return (float) n / (float) (area.getWidth() * area.getHeight());
 }
 
 // The process ids in "(pid N)" of the command's output.

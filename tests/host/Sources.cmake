@@ -8,4 +8,6 @@ set(HLVD_HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HostSettingsFileTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScreenshotTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostUpdateTests.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../update/LocalHttpServer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../update/LocalHttpServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BundleTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SharedObject.cpp)

@@ -47,6 +47,27 @@ TEST_F (UndoTest, CheckpointsKeepOneStepPerDistinctSettingAndAtMostTheCapacity)
     EXPECT_EQ (seedParam.convertFrom0to1 (stacks.undo.back().values[8]), 129.0f);
 }
 
+TEST_F (UndoTest, RedoAfterACheckpointThatChangedNothingStaysWithinTheCapacity)
+{
+    // An undo, a checkpoint that changes nothing (the redo step stays) and a redo each add a step:
+    // repeated, they would grow the history without bound.
+    for (int seed = 1; seed <= 128; ++seed)
+    {
+        automate (processor, "seed", (float) seed);
+        history.checkpoint();
+    }
+    automate (processor, "seed", 500.0f);
+    for (int round = 0; round < 5; ++round)
+    {
+        history.undo();
+        history.checkpoint();
+        ASSERT_FALSE (stacks.redo.empty());
+        history.redo();
+        EXPECT_LE ((int) stacks.undo.size(), history.capacity);
+    }
+    EXPECT_EQ (param (processor, "seed").convertFrom0to1 (history.capture().values[8]), 500.0f);
+}
+
 TEST_F (UndoTest, KnobGestureRecordsTheSettingsBeforeTheChange)
 {
     edit (processor, "chance", 0.5f);

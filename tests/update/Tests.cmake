@@ -8,6 +8,7 @@ hlvd_add_test_executable(update_tests update
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateWorkerTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateOverlayTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/BuildVersionTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/update/WithoutLibcurlTests.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/LocalHttpServer.cpp
     ${PROJECT_SOURCE_DIR}/tests/update/UpdateTestMain.cpp)
 target_link_libraries(update_tests PRIVATE hlvd_plugin_for_tests hlvd_resources nlohmann_json::nlohmann_json)
