@@ -1,5 +1,7 @@
 #include "update/Platform.h"
 
+#include "update/ModulePin.h"
+
 #if JUCE_WINDOWS
 // shellapi.h uses the types of windows.h without including it.
 #include "update/WindowsHeaders.h"
@@ -182,6 +184,10 @@ bool httpsLibraryLoads()
           "curl_slist_append", "curl_slist_free_all", "curl_version_info"})
         if (libcurl.getFunction (function) == nullptr)
             return false;
+    // The framework closes its own handle of the library as the process ends, when a worker left
+    // behind may still be inside it.
+    static const bool kept = keepModuleLoaded (libcurl.getFunction ("curl_easy_init"));
+    (void) kept;
 #endif
     return true;
 }
