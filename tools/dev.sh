@@ -76,7 +76,7 @@ case "${1:-}" in
         DISPLAY=:hlvd-headless TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
             build-tsan/editor_tests --gtest_filter='EditorConcurrency.*'
         DISPLAY=:hlvd-headless TSAN_OPTIONS="halt_on_error=1 exitcode=66" setarch "$(uname -m)" -R \
-            build-tsan/update_tests --gtest_filter='UpdateWorkers.*:UpdateFlow.TwoCheckersDownloadingAtOnceBothEndVerified'
+            build-tsan/update_tests --gtest_filter='UpdateWorkers.*:UpdateFlow.*:Connection.Cancel*'
         # ---------------------------------------------------------------------------------------
 
         # --- UndefinedBehaviorSanitizer step ----------------------------------------------------

@@ -1,10 +1,7 @@
 #include "update/DownloadFile.h"
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 #else
 #include <cerrno>
 #include <fcntl.h>

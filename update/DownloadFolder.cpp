@@ -3,10 +3,7 @@
 #include "update/UpdateChecker.h"
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -101,14 +98,21 @@ void closeMark (intptr_t mark)
     ::close ((int) mark);
 }
 
-/** Deleted while the clean-up holds the mark, so no job can take the folder meanwhile. */
+/** Deleted while the clean-up holds the mark, so no job can take the folder meanwhile. Another
+    user's folder, from before the updates folder was made private, stays: its owner can still
+    change what is inside (through a folder they hold open) while the clean-up walks it, and swap a
+    folder for a link to one of ours. */
 bool removeIfUnused (const juce::File& folder)
 {
     bool busy = false;
     const auto mark = takeMark (folder, busy);
     if (mark == kUnmarked)
         return false;
-    const bool removed = folder.deleteRecursively();
+    struct stat held
+    {
+    };
+    const bool ours = ::fstat ((int) mark, &held) == 0 && held.st_uid == ::geteuid();
+    const bool removed = ours && folder.deleteRecursively();
     closeMark (mark);
     return removed;
 }

@@ -17,7 +17,8 @@ public:
     static std::shared_ptr<DownloadFolder> make (const juce::String& productKey);
 
     /** Deletes every folder of `productKey` (its name matches `productKey` + "-*") in the updates
-        folder that no live job marks in use; never descends into links. */
+        folder that no live job marks in use and that belongs to this user; never descends into
+        links. */
     static void removeUnused (const juce::String& productKey);
 
     /** Takes the mark away; the folder stays. */

@@ -7,4 +7,9 @@ namespace brevmoor::update
     gone. The first call takes a reference of the module itself that is never given back; later
     calls do nothing. Any thread. */
 void keepThisModuleLoaded();
+
+/** Keeps the loaded library that holds `address` (a function of it) mapped until the process
+    ends, whoever closes it last: each call takes one reference that is never given back. False
+    when no loaded library holds the address. Any thread. */
+bool keepModuleLoaded (const void* address);
 } // namespace brevmoor::update

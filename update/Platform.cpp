@@ -1,12 +1,15 @@
 #include "update/Platform.h"
 
+#include "update/ModulePin.h"
+
 #if JUCE_WINDOWS
 // shellapi.h uses the types of windows.h without including it.
-#include <windows.h>
+#include "update/WindowsHeaders.h"
 
 #include <shellapi.h>
 #else
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +34,18 @@ namespace
     return {};
 }
 
+/** Closes every descriptor above the standard streams, below `limit` where the system cannot do
+    it in one call. In the child of a fork: only calls that a signal handler may make. */
+void closeInheritedDescriptors (int limit)
+{
+#if defined(__linux__)
+    if (::close_range (3, ~0u, 0) == 0)
+        return;
+#endif
+    for (int fd = 3; fd < limit; ++fd)
+        ::close (fd);
+}
+
 /** Starts the program at the full path `arguments[0]` with its arguments as they are (no shell
     reads them). A go-between child starts it and ends at once, and is reaped here, so the program
     belongs to the system from its start and never lingers as a dead child of the host (the
@@ -47,6 +62,10 @@ namespace
         argv.push_back (t.data());
     argv.push_back (nullptr);
     const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+    // The program may outlive the host (a file manager does): it gets none of the host's files,
+    // sockets or devices that were left inheritable.
+    const auto openMax = ::sysconf (_SC_OPEN_MAX);
+    const int descriptorLimit = openMax > 0 && openMax < INT_MAX ? (int) openMax : 65536;
 
     const pid_t goBetween = ::fork();
     if (goBetween == 0)
@@ -57,6 +76,7 @@ namespace
             if (devNull >= 0)
                 for (const int stdStream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
                     ::dup2 (devNull, stdStream);
+            closeInheritedDescriptors (descriptorLimit);
             sigset_t none;
             sigemptyset (&none);
             sigprocmask (SIG_SETMASK, &none, nullptr); // the host's threads may block signals
@@ -72,8 +92,14 @@ namespace
 
     int status = 0;
     while (::waitpid (goBetween, &status, 0) < 0)
+    {
+        // A host that ignores SIGCHLD, or reaps every child itself, took the go-between first;
+        // it was started, and that is all its status would have said.
+        if (errno == ECHILD)
+            return true;
         if (errno != EINTR)
             return false;
+    }
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 #endif
@@ -158,6 +184,10 @@ bool httpsLibraryLoads()
           "curl_slist_append", "curl_slist_free_all", "curl_version_info"})
         if (libcurl.getFunction (function) == nullptr)
             return false;
+    // The framework closes its own handle of the library as the process ends, when a worker left
+    // behind may still be inside it.
+    static const bool kept = keepModuleLoaded (libcurl.getFunction ("curl_easy_init"));
+    (void) kept;
 #endif
     return true;
 }

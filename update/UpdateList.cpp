@@ -55,9 +55,10 @@ const Json* Json::find (std::string_view name) const
 
 /** Builds a `Json` tree from the library's parse events. The library's parser is iterative; the
     depth limit keeps the tree (whose destruction recurses) shallow and stops a hostile document
-    of nested brackets at its first few bytes. An object that names a key twice fails the parse:
-    which of the two counts would otherwise be up to each reader of the document. The check sorts
-    the names once per object, so a document with many keys still parses in n log n time. */
+    of nested brackets at its first few bytes. An object that names a key twice, or a name that
+    holds a NUL, fails the parse: which of the two counts would otherwise be up to each reader of
+    the document. The check sorts the names once per object, so a document with many keys still
+    parses in n log n time. */
 class JsonReader
 {
 public:
@@ -117,8 +118,11 @@ public:
         v.type = Json::Type::object;
         return open (std::move (v));
     }
+    // The framework's text ends at a NUL, so "a" and "a\u0000b" would name one product there.
     bool key (Sax::string_t& name)
     {
+        if (name.find ('\0') != std::string::npos)
+            return false;
         pendingName = std::move (name);
         return true;
     }

@@ -55,6 +55,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
 
 /** The host of HostedUpdates as a program of its own (this program's --close-during-update-check):
     opens the built VST3's window, starts an update check, closes the window and unloads the
-    plug-in, and reports the times and, later, that it still runs. */
+    plug-in, and reports the times and, later, that it still runs and can load the plug-in and
+    open its window again. */
 int runCloseDuringUpdateCheck();
 } // namespace hosttest

@@ -1,15 +1,21 @@
 // The built VST3's update check behind a proxy that never answers, as a host runs it: the window
 // closes and the host unloads the plug-in at once, and the check's worker, left behind, later
 // runs on without harm although the host has closed its module (the module pins itself; a gcc
-// build's unique symbols alone already keep it mapped). The host is a second process of this
-// program (runCloseDuringUpdateCheck), which goes on living after the unload to show that.
+// build's unique symbols alone already keep it mapped), and the plug-in loads and opens again
+// from the module that stayed; libcurl, which a worker may still be inside, stays loaded to the
+// process's very end. The host is a second process of this program (runCloseDuringUpdateCheck),
+// which goes on living after the unload to show that.
 #include "host/HostTestSupport.h"
 #include "tools/hlvd-host/HostKit.h"
 #include "update/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -30,23 +36,44 @@ std::string nextLine (juce::ChildProcess& child)
         line += c;
     return line;
 }
+
+/** Says, as the very last thing the process does, whether libcurl is still loaded. */
+void sayWhetherLibcurlStaysAtExit()
+{
+    const bool loaded = ::dlopen ("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+    const char* const said = loaded ? "libcurl stays\n" : "libcurl went\n";
+    // The standard streams may be gone by now.
+    [[maybe_unused]] const auto written = ::write (STDOUT_FILENO, said, std::strlen (said));
+}
+
+/** The built plug-in with its window open; no window (and a line that says why) when either
+    failed. */
+std::pair<std::unique_ptr<juce::AudioPluginInstance>, std::unique_ptr<hlvdhost::EditorWindow>>
+openBuiltPlugin()
+{
+    juce::String error;
+    auto plugin =
+        hlvdhost::loadPlugin (hosttest::bundlePath, hosttest::sampleRate, hosttest::blockSize, 2, error);
+    auto window = plugin != nullptr ? hlvdhost::EditorWindow::open (*plugin, error) : nullptr;
+    if (window == nullptr)
+        std::cout << "failed: " << error << std::endl;
+    return {std::move (plugin), std::move (window)};
+}
 } // namespace
 
 namespace hosttest
 {
 int runCloseDuringUpdateCheck()
 {
+    // Registered before the plug-in opens libcurl, so it runs after the framework's own handle of
+    // the library was closed.
+    std::atexit (sayWhetherLibcurlStaysAtExit);
     double closeMs = 0.0, unloading = 0.0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        juce::String error;
-        auto plugin = hlvdhost::loadPlugin (bundlePath, sampleRate, blockSize, 2, error);
-        auto window = plugin != nullptr ? hlvdhost::EditorWindow::open (*plugin, error) : nullptr;
+        auto [plugin, window] = openBuiltPlugin();
         if (window == nullptr)
-        {
-            std::cout << "failed: " << error << std::endl;
             return 1;
-        }
         for (const auto& action :
              {hlvdhost::clickAtCanvas (menuKey), hlvdhost::typeKey ("Up"), hlvdhost::typeKey ("Return")})
         {
@@ -71,6 +98,15 @@ int runCloseDuringUpdateCheck()
 
     // The parent now lets the held request go on, and the worker wakes.
     juce::Thread::sleep (2000);
+
+    // A host that loads the plug-in again gets the module that stayed.
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto [plugin, window] = openBuiltPlugin();
+        if (window == nullptr)
+            return 1;
+        hlvdhost::EditorWindow::dispatchFor (300);
+    }
     std::cout << "survived" << std::endl;
     return 0;
 }
@@ -103,5 +139,7 @@ TEST (HostedUpdates, ClosingAndUnloadingDuringACheckBehindASilentProxyReturnAtOn
 
     proxy.release();
     EXPECT_EQ (nextLine (host), "survived") << "the worker left behind crashed the host";
+    // A worker may still be inside the library while the process ends.
+    EXPECT_EQ (nextLine (host), "libcurl stays");
     EXPECT_TRUE (host.waitForProcessToFinish (10000));
 }

@@ -94,26 +94,39 @@ TEST (Connection, ReportsOtherStatusesAndNoServer)
     EXPECT_EQ (none.error, "no answer from the update server (are you online?)");
 }
 
-// A list cut off part way must not reach the list's checks as if it were the whole document.
+// A list cut off part way must not reach the list's checks as if it were the whole document,
+// whether the reply announced its length or came in chunks without one.
 TEST (Connection, AReplyThatEndsOrStallsPartWayIsNoAnswer)
 {
     LocalHttpServer server;
-    LocalHttpServer::Route cut{200, bytes (5000), {}};
-    cut.closeAfter = 1200;
-    server.route ("/cut", cut);
-    // The stream gives a reply up once it has carried less than 100 bytes a second for the whole
-    // time-out, a second here (a longer start would keep the average above the limit longer).
-    LocalHttpServer::Route stalled{200, bytes (5000), {}};
-    stalled.stallAfter = 10;
-    server.route ("/stalled", stalled);
-
-    for (const char* path : {"/cut", "/stalled"})
+    const auto body = bytes (5000);
+    for (const bool chunked : {false, true})
     {
-        SCOPED_TRACE (path);
-        Connection c (1000);
-        const auto got = c.get (server.url (path), 1048576);
-        EXPECT_EQ (got.status, 200);
-        EXPECT_EQ (got.error, "no answer from the update server (are you online?)");
+        LocalHttpServer::Route whole{200, body, {}};
+        whole.chunked = chunked;
+        server.route ("/whole", whole);
+        auto cut = whole;
+        cut.closeAfter = 1200;
+        server.route ("/cut", cut);
+        // The stream gives a reply up once it has carried less than 100 bytes a second for the
+        // whole time-out, a second here (a longer start would keep the average above the limit
+        // longer).
+        auto stalled = whole;
+        stalled.stallAfter = 10;
+        server.route ("/stalled", stalled);
+
+        SCOPED_TRACE (chunked ? "in chunks" : "with its length");
+        const auto whole5000 = Connection (1000).get (server.url ("/whole"), 1048576);
+        EXPECT_TRUE (whole5000.succeeded()) << whole5000.error;
+        EXPECT_TRUE (whole5000.body == juce::MemoryBlock (body.data(), body.size()));
+        for (const char* path : {"/cut", "/stalled"})
+        {
+            SCOPED_TRACE (path);
+            Connection c (1000);
+            const auto got = c.get (server.url (path), 1048576);
+            EXPECT_EQ (got.status, 200);
+            EXPECT_EQ (got.error, "no answer from the update server (are you online?)");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace updatetest
@@ -167,10 +168,21 @@ void LocalHttpServer::answer (int client)
     }
 
     std::string head = "HTTP/1.1 " + std::to_string (r.status) + " " + reasonFor (r.status) + "\r\n";
-    head += "Content-Length: " + std::to_string (r.body.size()) + "\r\nConnection: close\r\n";
+    if (r.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " + std::to_string (r.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
     for (const auto& h : r.headers)
         head += h + "\r\n";
     head += "\r\n";
+    if (r.chunked)
+    {
+        char size[32];
+        std::snprintf (size, sizeof (size), "%zx\r\n", r.body.size());
+        head += size;
+        r.body += "\r\n0\r\n\r\n";
+    }
     if (!sendAll (client, head.data(), head.size(), stopping))
         return;
 

@@ -27,6 +27,9 @@ public:
         size_t closeAfter = std::string::npos;
         /** Reads the request and sends nothing at all; `release` closes the connection. */
         bool neverAnswer = false;
+        /** Sends the body as one chunk with no length in the head; the stalls and cuts above
+            fall inside the chunk. */
+        bool chunked = false;
     };
 
     LocalHttpServer();

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,74 @@ bool noChildLeft()
     }
     return false;
 }
+
+/** A stand-in xdg-open in a folder of its own, which records the number of its arguments, its
+    first argument and then what `moreLines` (shell commands) print, one line each. */
+class FakeXdgOpen
+{
+public:
+    explicit FakeXdgOpen (const juce::String& moreLines = {})
+    {
+        bin.createDirectory();
+        record.deleteFile();
+        const auto path = record.getFullPathName();
+        bin.getChildFile ("xdg-open")
+            .replaceWithText ("#!/bin/sh\n{ printf '%s\\n' \"$#\" \"$1\"\n" + moreLines + "\n} > '" + path +
+                                  ".part'\nmv '" + path + ".part' '" + path + "'\n",
+                              false, false, "\n");
+        bin.getChildFile ("xdg-open").setExecutePermission (true);
+    }
+
+    ~FakeXdgOpen()
+    {
+        bin.deleteRecursively();
+        record.deleteFile();
+    }
+
+    /** Runs `fn` with the stand-in first on PATH. */
+    template <typename Fn>
+    auto onPath (Fn&& fn) const
+    {
+        const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        auto result = fn();
+        setenv ("PATH", oldPath.toRawUTF8(), 1);
+        return result;
+    }
+
+    /** What the stand-in recorded, waiting up to 5 s for it; then ready for the next run. */
+    juce::StringArray recorded() const
+    {
+        for (int i = 0; i < 5000 && !record.existsAsFile(); i += 10)
+            juce::Thread::sleep (10);
+        juce::StringArray lines;
+        lines.addLines (record.loadFileAsString());
+        record.deleteFile();
+        return lines;
+    }
+
+private:
+    const juce::File tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const juce::File bin = tmp.getChildFile ("fake-bin");
+    const juce::File record = tmp.getChildFile ("xdg-open-args");
+};
+
+/** A folder holding an installer that would leave a mark if it ever ran. */
+struct InstallerFolder
+{
+    InstallerFolder()
+    {
+        folder.createDirectory();
+        installer.replaceWithText ("#!/bin/sh\ntouch '" + ran.getFullPathName() + "'\n", false, false, "\n");
+        installer.setExecutePermission (true);
+    }
+    ~InstallerFolder() { folder.deleteRecursively(); }
+
+    const juce::File tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const juce::File folder = tmp.getChildFile ("a folder; $(touch pwned)");
+    const juce::File installer = folder.getChildFile ("HalvaneDropout-1.2.0.tar.gz");
+    const juce::File ran = tmp.getChildFile ("ran");
+};
 } // namespace
 
 // The Linux hand-off opens the folder through xdg-open, passed as one argument and never through a
@@ -230,60 +300,60 @@ bool noChildLeft()
 TEST (Platform, LinuxHandOffRevealsTheFolderAndNeverRunsTheFile)
 {
     ASSERT_EQ (childrenOfThisProcess(), 0);
+    const FakeXdgOpen xdgOpen;
+    const InstallerFolder downloaded;
 
-    const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto bin = tmp.getChildFile ("fake-bin");
-    bin.createDirectory();
-    const auto record = tmp.getChildFile ("xdg-open-args");
-    record.deleteFile();
-    const auto fake = bin.getChildFile ("xdg-open");
-    fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() +
-                              ".part'\nmv '" + record.getFullPathName() + ".part' '" +
-                              record.getFullPathName() + "'\n",
-                          false, false, "\n");
-    fake.setExecutePermission (true);
-
-    const auto folder = tmp.getChildFile ("a folder; $(touch pwned)");
-    folder.createDirectory();
-    const auto installer = folder.getChildFile ("HalvaneDropout-1.2.0.tar.gz");
-    installer.replaceWithText ("#!/bin/sh\ntouch '" + tmp.getChildFile ("ran").getFullPathName() + "'\n",
-                               false, false, "\n");
-    installer.setExecutePermission (true);
-
-    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    const auto error = launchInstaller (installer);
-    setenv ("PATH", oldPath.toRawUTF8(), 1);
-    EXPECT_EQ (error, "");
-
-    for (int i = 0; i < 5000 && !record.existsAsFile(); i += 10)
-        juce::Thread::sleep (10);
-    juce::StringArray lines;
-    lines.addLines (record.loadFileAsString());
+    EXPECT_EQ (xdgOpen.onPath ([&] { return launchInstaller (downloaded.installer); }), "");
+    auto lines = xdgOpen.recorded();
     EXPECT_EQ (lines[0], "1");
-    EXPECT_EQ (lines[1], folder.getFullPathName());
-    EXPECT_FALSE (tmp.getChildFile ("ran").exists());
+    EXPECT_EQ (lines[1], downloaded.folder.getFullPathName());
+    EXPECT_FALSE (downloaded.ran.exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_TRUE (noChildLeft());
 
     // Web pages go the same way.
-    record.deleteFile();
-    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    openWebPage ("https://www.brevmoor.com/a page");
-    setenv ("PATH", oldPath.toRawUTF8(), 1);
-    for (int i = 0; i < 5000 && !record.existsAsFile(); i += 10)
-        juce::Thread::sleep (10);
-    lines.clear();
-    lines.addLines (record.loadFileAsString());
+    xdgOpen.onPath (
+        []
+        {
+            openWebPage ("https://www.brevmoor.com/a page");
+            return 0;
+        });
+    lines = xdgOpen.recorded();
     EXPECT_EQ (lines[0], "1");
     EXPECT_EQ (lines[1], "https://www.brevmoor.com/a page");
     EXPECT_TRUE (noChildLeft());
 
-    setenv ("PATH", tmp.getChildFile ("empty-path").getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (launchInstaller (installer), "Linux would not open the download folder");
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", downloaded.tmp.getChildFile ("empty-path").getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (launchInstaller (downloaded.installer), "Linux would not open the download folder");
     setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
 
-    bin.deleteRecursively();
-    folder.deleteRecursively();
-    record.deleteFile();
+// The file manager may live on long after the host: it must not keep the host's files, sockets
+// or devices open, as it would with every descriptor the host left inheritable.
+TEST (Platform, TheStartedProgramHoldsNoneOfTheHostsFiles)
+{
+    const int hostsFile = ::open ("/dev/null", O_RDONLY); // inheritable, as many libraries leave theirs
+    ASSERT_GE (hostsFile, 3);
+    const FakeXdgOpen xdgOpen ("[ -e /proc/$$/fd/" + juce::String (hostsFile) +
+                               " ] && echo held || echo closed");
+    const InstallerFolder downloaded;
+
+    EXPECT_EQ (xdgOpen.onPath ([&] { return launchInstaller (downloaded.installer); }), "");
+    EXPECT_EQ (xdgOpen.recorded()[2], "closed");
+    ::close (hostsFile);
+}
+
+// A host that leaves its children to the system (SIGCHLD ignored) or reaps them all itself takes
+// the go-between before the hand-off can: the folder still opens, and the card says so.
+TEST (Platform, TheHandOffSucceedsWhenTheHostReapsItsOwnChildren)
+{
+    const FakeXdgOpen xdgOpen;
+    const InstallerFolder downloaded;
+
+    const auto previous = std::signal (SIGCHLD, SIG_IGN);
+    const auto error = xdgOpen.onPath ([&] { return launchInstaller (downloaded.installer); });
+    std::signal (SIGCHLD, previous);
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (xdgOpen.recorded()[1], downloaded.folder.getFullPathName());
 }

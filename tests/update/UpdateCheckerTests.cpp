@@ -1,5 +1,8 @@
 #include "CheckerFixture.h"
 #include "FileSizeLimit.h"
+#include "update/Platform.h"
+
+#include <unistd.h>
 
 using namespace brevmoor::update;
 using namespace updatetest;
@@ -496,6 +499,37 @@ TEST_F (UpdateFlow, TheCardsFollowTheWindowsSize)
     window.setTopLeftPosition (30, 40);
     EXPECT_EQ (checker->getOverlay()->getBounds(), juce::Rectangle<int> (0, 0, 500, 420));
     checker->dismiss();
+}
+
+// What another user may have put into the updates folder before it was made private: a link
+// goes without what it points to, and a folder of theirs is left alone, since its owner can still
+// change what is inside while a clean-up walks it.
+TEST_F (UpdateFlow, TheCleanUpNeverFollowsALinkAndLeavesAnotherUsersFolder)
+{
+    ASSERT_TRUE (ensurePrivateFolder (updatesFolder()));
+    const auto elsewhere = updatesFolder().getSiblingFile ("Elsewhere");
+    const auto work = elsewhere.getChildFile ("notes.txt");
+    ASSERT_TRUE (work.create());
+    const auto link = updatesFolder().getChildFile ("HalvaneDropout-link");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, false));
+    const auto theirs = updatesFolder().getChildFile ("HalvaneDropout-theirs");
+    ASSERT_TRUE (theirs.getChildFile ("file").create());
+    const bool madeTheirs = ::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+
+    reachAvailable (installerBytes());
+    checker->primaryClicked();
+    ASSERT_TRUE (waitFor (Card::readyToInstall)) << checker->getProblemBody();
+    EXPECT_FALSE (link.existsAsFile() || link.isSymbolicLink());
+    EXPECT_TRUE (work.existsAsFile());
+    if (madeTheirs)
+    {
+        EXPECT_TRUE (theirs.getChildFile ("file").existsAsFile());
+    }
+    else
+    {
+        EXPECT_NE (::geteuid(), 0u) << "only a user other than root may be unable to give it away";
+    }
+    elsewhere.deleteRecursively();
 }
 
 TEST_F (UpdateFlow, ALinkInPlaceOfTheUpdatesFolderIsNeitherCleanedNorWrittenThrough)

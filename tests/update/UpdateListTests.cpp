@@ -333,6 +333,10 @@ TEST (OpenManifest, RefusesAnyObjectThatRepeatsAKey)
         {"a product listed twice", inserted ("\"products\":{", newerRelease), false},
         {"a product listed twice, once as an escape",
          inserted ("\"products\":{", "\"\\u0048alvaneDropout\":" + newerRelease.substr (17)), false},
+        // The framework's text ends at a NUL, so the two names would become one product.
+        {"a product listed twice, once with a NUL after its name",
+         inserted ("\"products\":{", "\"HalvaneDropout\\u0000\":" + newerRelease.substr (17)), false},
+        {"a name that holds a NUL", inserted ("\"schema\":1", ",\"a\\u0000b\":1"), false},
         {"a version given twice", inserted ("\"version\":\"1.2.0\"", ",\"version\":\"9.9.9\""), false},
         {"a platform listed twice",
          inserted ("\"platforms\":{",
